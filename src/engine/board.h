@@ -1,0 +1,22 @@
+// The board: a fixed-capacity grid of grain counts with a live top-left area.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr std::int32_t DIM_MAX = 128;
+
+// Rows first; only the top-left m x n cells are live.
+using Tabuleiro = std::int32_t[DIM_MAX][DIM_MAX];
+
+// Number of orthogonal neighbours of (i, j) inside an m x n live area.
+constexpr std::int32_t grau(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
+{
+    return static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(i > 0) +
+           static_cast<std::int32_t>(i < m - 1) + static_cast<std::int32_t>(j < n - 1);
+}
+
+void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n);
+void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n);
+
+// 64-bit so that no board, however negative its cells, can overflow the sum.
+std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n);

@@ -1,0 +1,188 @@
+#include "input/reader.h"
+
+#include "output/report.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::int32_t SENTINELA = -1;
+constexpr std::size_t TEXTO_MAX = 40; // of a bad token, shown in its message
+
+struct Leitor {
+    std::FILE *entrada;
+    std::FILE *erros;
+    std::int64_t linha;       // of the next character
+    std::int64_t linha_lida;  // where the last token started
+    char texto[TEXTO_MAX * 4 + 8];
+};
+
+enum class Lido { numero, fim, invalido, grande };
+
+bool eh_espaco(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int pule_espacos(Leitor &l)
+{
+    int c = std::getc(l.entrada);
+    for (; eh_espaco(c); c = std::getc(l.entrada))
+        l.linha += c == '\n' ? 1 : 0;
+    return c;
+}
+
+// Keeps the token printable for a one-line ASCII message.
+void guarde(char *&p, std::size_t &tam, int c)
+{
+    if (tam++ == TEXTO_MAX) {
+        p += std::snprintf(p, 4, "...");
+        return;
+    }
+    if (tam > TEXTO_MAX)
+        return;
+    if (c >= 0x20 && c < 0x7f)
+        *p++ = static_cast<char>(c);
+    else
+        p += std::snprintf(p, 5, "\\x%02x", c);
+}
+
+// Reads one whitespace-delimited token: an optional sign and decimal digits, nothing else.
+Lido leia_numero(Leitor &l, std::int32_t &v)
+{
+    int c = pule_espacos(l);
+    l.linha_lida = l.linha;
+    if (c == EOF)
+        return Lido::fim;
+    char *p = l.texto;
+    std::size_t tam = 0;
+    bool negativo = c == '-';
+    bool valido = true;
+    std::int64_t valor = 0;
+    std::size_t digitos = 0;
+    for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
+        guarde(p, tam, c);
+        if (inicio && (c == '-' || c == '+'))
+            continue;
+        if (c < '0' || c > '9') {
+            valido = false;
+            continue;
+        }
+        digitos++;
+        if (valor <= INT32_MAX) // past that it is out of range anyway; stop before it overflows
+            valor = valor * 10 + (c - '0');
+    }
+    *p = '\0';
+    if (c != EOF)
+        std::ungetc(c, l.entrada);
+    if (!valido || digitos == 0)
+        return Lido::invalido;
+    valor = negativo ? -valor : valor;
+    if (valor < INT32_MIN || valor > INT32_MAX)
+        return Lido::grande;
+    v = static_cast<std::int32_t>(valor);
+    return Lido::numero;
+}
+
+// Says why a number that had to be there is not.
+void explique(const Leitor &l, Lido r, const char *o_que)
+{
+    auto linha = static_cast<long long>(l.linha_lida);
+    if (r == Lido::fim)
+        avise(l.erros, "linha %lld: fim da entrada onde se esperava %s", linha, o_que);
+    else if (r == Lido::invalido)
+        avise(l.erros, "linha %lld: esperava um numero inteiro para %s, encontrou \"%s\"", linha,
+              o_que, l.texto);
+    else if (r == Lido::grande)
+        avise(l.erros, "linha %lld: numero fora do intervalo de 32 bits para %s: \"%s\"", linha,
+              o_que, l.texto);
+}
+
+bool exija(Leitor &l, std::int32_t &v, const char *o_que)
+{
+    Lido r = leia_numero(l, v);
+    explique(l, r, o_que);
+    return r == Lido::numero;
+}
+
+bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
+{
+    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas"))
+        return false;
+    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
+        return true;
+    avise(l.erros, "linha %lld: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d",
+          static_cast<long long>(l.linha_lida), m, n, DIM_MAX);
+    return false;
+}
+
+bool na_capacidade(std::int32_t i, std::int32_t j)
+{
+    return i >= 0 && i < DIM_MAX && j >= 0 && j < DIM_MAX;
+}
+
+std::int64_t positivo(std::int32_t v)
+{
+    return v > 0 ? v : 0;
+}
+
+// Stores one listed cell; positivos follows the sum of the positive live cells.
+bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n, const std::int32_t (&c)[3],
+                 std::int64_t &positivos)
+{
+    auto [i, j, v] = c;
+    if (!na_capacidade(i, j)) {
+        avise(l.erros, "linha %lld: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
+              static_cast<long long>(l.linha_lida), i, j, v, DIM_MAX - 1);
+        return false;
+    }
+    if (i < m && j < n)
+        positivos += positivo(v) - positivo(tab[i][j]);
+    else
+        avise(l.erros, "aviso: linha %lld: casa %d %d %d fora da area de %d x %d; nao tem efeito",
+              static_cast<long long>(l.linha_lida), i, j, v, m, n);
+    tab[i][j] = v;
+    return true;
+}
+
+// Returns false on a bad cell; the end of the input after a whole triple also ends the list.
+bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    std::int64_t positivos = 0;
+    for (;;) {
+        std::int32_t c[3];
+        Lido r = leia_numero(l, c[0]);
+        if (r == Lido::fim) {
+            avise(l.erros, "aviso: linha %lld: a entrada terminou sem o marcador -1; fim da lista",
+                  static_cast<long long>(l.linha_lida));
+            break;
+        }
+        if (r == Lido::numero && c[0] == SENTINELA)
+            break;
+        if (r != Lido::numero) {
+            explique(l, r, "a linha de uma casa");
+            return false;
+        }
+        if (!exija(l, c[1], "a coluna da casa") || !exija(l, c[2], "o valor da casa") ||
+            !guarde_casa(l, tab, m, n, c, positivos))
+            return false;
+    }
+    if (positivos <= INT32_MAX)
+        return true;
+    avise(l.erros, "a soma dos valores positivos e %lld graos, acima do limite de %d",
+          static_cast<long long>(positivos), INT32_MAX);
+    return false;
+}
+
+} // namespace
+
+bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
+                               std::FILE *entrada, std::FILE *saida, std::FILE *erros)
+{
+    std::fputs("Simulador de monte de areia\n", saida);
+    Leitor l{entrada, erros, 1, 1, {}};
+    if (!leia_dimensoes(l, m, n))
+        return false;
+    zere_matriz(tab, m, n);
+    return leia_casas(l, tab, m, n);
+}

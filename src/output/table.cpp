@@ -1,0 +1,168 @@
+#include "output/table.h"
+
+#include "output/digits.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Fields of up to this width fit, with "| " and the trailing space, in one 8-byte store.
+constexpr std::int32_t LARGURA_CURTA = 5;
+// Small values get their cell text from a per-table cache; larger ones are formatted.
+constexpr std::int32_t CACHE_CELULAS = 256;
+// The widest row pair: a rule and a row of 128 cells of the widest field (11), plus slack.
+constexpr std::size_t LINHAS_MAX = 2 * (4 + DIM_MAX * 14 + 2) + 16;
+constexpr std::size_t TAM_BUFFER = std::size_t{1} << 17;
+
+struct Texto {
+    char *ini;
+    char *p;
+    std::FILE *saida;
+    int erro;
+};
+
+std::int32_t digitos(std::int64_t h)
+{
+    std::int32_t w = 0;
+    for (; h != 0; h /= 10)
+        w++;
+    return w;
+}
+
+void descarregue(Texto &t)
+{
+    if (t.erro == 0)
+        t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
+    t.p = t.ini;
+}
+
+char *formate_regua(char *p, std::int32_t tracos, std::int32_t n)
+{
+    std::memcpy(p, "    ", 4);
+    p += 4;
+    for (std::int32_t j = 0; j < n; j++) {
+        *p++ = '+';
+        std::memset(p, '-', static_cast<std::size_t>(tracos));
+        p += tracos;
+    }
+    std::memcpy(p, "+\n", 2);
+    return p + 2;
+}
+
+char *formate_cabecalho(char *p, std::int32_t w, std::int32_t n)
+{
+    std::memcpy(p, "    ", 4);
+    p += 4;
+    for (std::int32_t j = 0; j < n; j++) {
+        std::memcpy(p, "  ", 2);
+        p = escreva_campo(p + 2, j, w);
+        *p++ = ' ';
+    }
+    *p++ = '\n';
+    return p;
+}
+
+char *formate_celula(char *p, std::int32_t v, std::int32_t w)
+{
+    std::memcpy(p, "| ", 2);
+    p = escreva_campo(p + 2, v, w);
+    *p = ' ';
+    return p + 1;
+}
+
+// Cell texts "| %*d " of 0 .. CACHE_CELULAS - 1, each padded to 8 bytes.
+void prepare_cache(std::uint64_t (&cache)[CACHE_CELULAS], std::int32_t w)
+{
+    for (std::int32_t v = 0; v < CACHE_CELULAS; v++) {
+        char tmp[16] = {};
+        formate_celula(tmp, v, w);
+        std::memcpy(&cache[v], tmp, sizeof cache[v]);
+    }
+}
+
+char *formate_celulas_curtas(char *p, const std::int32_t *linha, std::int32_t n, std::int32_t w,
+                             const std::uint64_t (&cache)[CACHE_CELULAS])
+{
+    const std::int32_t passo = w + 3;
+    for (std::int32_t j = 0; j < n; j++) {
+        auto v = static_cast<std::uint32_t>(linha[j]);
+        if (v < CACHE_CELULAS) {
+            std::memcpy(p, &cache[v], sizeof cache[v]);
+            p += passo;
+        } else {
+            p = formate_celula(p, linha[j], w);
+        }
+    }
+    return p;
+}
+
+char *formate_celulas_largas(char *p, const std::int32_t *linha, std::int32_t n, std::int32_t w)
+{
+    for (std::int32_t j = 0; j < n; j++)
+        p = formate_celula(p, linha[j], w);
+    return p;
+}
+
+} // namespace
+
+std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    std::int32_t maior = n;
+    std::int32_t menor = n;
+    for (std::int32_t i = 0; i < m; i++) {
+        for (std::int32_t j = 0; j < n; j++) {
+            maior = std::max(maior, tab[i][j]);
+            menor = std::min(menor, tab[i][j]);
+        }
+    }
+    // 64-bit: -10 x the most negative cell does not fit in 32 bits.
+    return digitos(std::max<std::int64_t>(maior, -10 * std::int64_t{menor}));
+}
+
+int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
+{
+    if (tam == 0)
+        return 0;
+    errno = 0;
+    if (std::fwrite(dados, 1, tam, saida) == tam)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
+{
+    char regua[LINHAS_MAX];
+    char *fim = formate_regua(regua, tracos, std::min(n, DIM_MAX));
+    return escreva_tudo(saida, regua, static_cast<std::size_t>(fim - regua));
+}
+
+int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
+{
+    const std::int32_t w = largura_campo(tab, m, n);
+    char regua[LINHAS_MAX];
+    const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
+    std::uint64_t cache[CACHE_CELULAS];
+    if (w <= LARGURA_CURTA)
+        prepare_cache(cache, w);
+
+    char buffer[TAM_BUFFER];
+    Texto t{buffer, buffer, saida, 0};
+    t.p = formate_cabecalho(t.p, w, n);
+    for (std::int32_t i = 0; i < m; i++) {
+        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
+            descarregue(t);
+        std::memcpy(t.p, regua, tam_regua);
+        t.p = escreva_campo(t.p + tam_regua, i, 3);
+        *t.p++ = ' ';
+        t.p = w <= LARGURA_CURTA ? formate_celulas_curtas(t.p, tab[i], n, w, cache)
+                                 : formate_celulas_largas(t.p, tab[i], n, w);
+        std::memcpy(t.p, "|\n", 2);
+        t.p += 2;
+    }
+    std::memcpy(t.p, regua, tam_regua);
+    t.p += tam_regua;
+    descarregue(t);
+    return t.erro;
+}
