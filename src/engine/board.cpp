@@ -19,24 +19,21 @@ std::size_t bytes_da_linha(std::int32_t n)
 
 void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
-        return;
+    if (area_vazia(m, n)) return;
     for (std::int32_t i = 0; i < m; i++)
         std::memset(tab[i], 0, bytes_da_linha(n));
 }
 
 void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
-        return;
+    if (area_vazia(m, n)) return;
     for (std::int32_t i = 0; i < m; i++)
         std::memcpy(destino[i], origem[i], bytes_da_linha(n));
 }
 
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
-        return 0;
+    if (area_vazia(m, n)) return 0;
     std::int64_t soma = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)

@@ -10,10 +10,10 @@ namespace {
 
 struct Contagem {
     std::int32_t instante;
-    std::int32_t ativas;         // cells with an activation instant before the last step
-    std::int64_t espalhamentos;  // 64-bit: a long run can topple more than 2^31 times
-    std::int32_t tombos;         // of the last step
-    std::int32_t novas;          // of the last step
+    std::int32_t ativas;        // cells with an activation instant before the last step
+    std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
+    std::int32_t tombos;        // of the last step
+    std::int32_t novas;         // of the last step
 };
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
@@ -39,8 +39,7 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
 
 } // namespace
 
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
-                              std::int32_t n)
+std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
 {
     std::int32_t ativas = 0;
     for (std::int32_t i = 0; i < m; i++) {
@@ -62,8 +61,7 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     for (;;) {
         c.tombos = espalhe(tab, ativ, m, n, c.instante, c.novas, ex);
         c.espalhamentos += c.tombos;
-        if (c.tombos == 0 || casas - c.ativas <= c.novas || ex.erro_saida != 0)
-            break;
+        if (c.tombos == 0 || casas - c.ativas <= c.novas || ex.erro_saida != 0) break;
         if (c.instante == INT32_MAX - 1) {
             ex.interrompida = true;
             avise(ex.erros, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
@@ -73,6 +71,5 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
         c.instante++;
         mostre_progresso(ex.progresso, ex.erros, c.instante, c.ativas, casas, c.espalhamentos);
     }
-    if (ex.erro_saida == 0)
-        relate(tab, ativ, m, n, c, ex);
+    if (ex.erro_saida == 0) relate(tab, ativ, m, n, c, ex);
 }

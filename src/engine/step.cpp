@@ -94,8 +94,7 @@ std::int32_t espalhe_area(const Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rasc
         else
             derrame(tab[i], l.grau_coluna, grau_linha(i, m), cima, l.roda[i % 3], baixo, n,
                     rascunho[i]);
-        if (aqui > 0)
-            novas += ative(ativ[i], l.roda[i % 3], n, instante);
+        if (aqui > 0) novas += ative(ativ[i], l.roda[i % 3], n, instante);
         tombos += aqui;
         ao_lado -= i > 0 ? l.tombos[(i + 2) % 3] : 0;
     }

@@ -12,8 +12,8 @@ constexpr std::size_t TEXTO_MAX = 40; // of a bad token, shown in its message
 struct Leitor {
     std::FILE *entrada;
     std::FILE *erros;
-    std::int64_t linha;       // of the next character
-    std::int64_t linha_lida;  // where the last token started
+    std::int64_t linha;      // of the next character
+    std::int64_t linha_lida; // where the last token started
     char texto[TEXTO_MAX * 4 + 8];
 };
 
@@ -39,8 +39,7 @@ void guarde(char *&p, std::size_t &tam, int c)
         p += std::snprintf(p, 4, "...");
         return;
     }
-    if (tam > TEXTO_MAX)
-        return;
+    if (tam > TEXTO_MAX) return;
     if (c >= 0x20 && c < 0x7f)
         *p++ = static_cast<char>(c);
     else
@@ -51,9 +50,8 @@ void guarde(char *&p, std::size_t &tam, int c)
 Lido leia_numero(Leitor &l, std::int32_t &v)
 {
     int c = pule_espacos(l);
+    if (c == EOF) return Lido::fim; // told at the line of the last token, not of a trailing newline
     l.linha_lida = l.linha;
-    if (c == EOF)
-        return Lido::fim;
     char *p = l.texto;
     std::size_t tam = 0;
     bool negativo = c == '-';
@@ -62,8 +60,7 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     std::size_t digitos = 0;
     for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
         guarde(p, tam, c);
-        if (inicio && (c == '-' || c == '+'))
-            continue;
+        if (inicio && (c == '-' || c == '+')) continue;
         if (c < '0' || c > '9') {
             valido = false;
             continue;
@@ -73,13 +70,10 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
             valor = valor * 10 + (c - '0');
     }
     *p = '\0';
-    if (c != EOF)
-        std::ungetc(c, l.entrada);
-    if (!valido || digitos == 0)
-        return Lido::invalido;
+    if (c != EOF) std::ungetc(c, l.entrada);
+    if (!valido || digitos == 0) return Lido::invalido;
     valor = negativo ? -valor : valor;
-    if (valor < INT32_MIN || valor > INT32_MAX)
-        return Lido::grande;
+    if (valor < INT32_MIN || valor > INT32_MAX) return Lido::grande;
     v = static_cast<std::int32_t>(valor);
     return Lido::numero;
 }
@@ -107,10 +101,8 @@ bool exija(Leitor &l, std::int32_t &v, const char *o_que)
 
 bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
 {
-    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas"))
-        return false;
-    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
-        return true;
+    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas")) return false;
+    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX) return true;
     avise(l.erros, "linha %lld: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d",
           static_cast<long long>(l.linha_lida), m, n, DIM_MAX);
     return false;
@@ -127,12 +119,13 @@ std::int64_t positivo(std::int32_t v)
 }
 
 // Stores one listed cell; positivos follows the sum of the positive live cells.
-bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n, const std::int32_t (&c)[3],
-                 std::int64_t &positivos)
+bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const std::int32_t (&c)[3], std::int64_t &positivos)
 {
     auto [i, j, v] = c;
     if (!na_capacidade(i, j)) {
-        avise(l.erros, "linha %lld: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
+        avise(l.erros,
+              "linha %lld: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
               static_cast<long long>(l.linha_lida), i, j, v, DIM_MAX - 1);
         return false;
     }
@@ -157,8 +150,7 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
                   static_cast<long long>(l.linha_lida));
             break;
         }
-        if (r == Lido::numero && c[0] == SENTINELA)
-            break;
+        if (r == Lido::numero && c[0] == SENTINELA) break;
         if (r != Lido::numero) {
             explique(l, r, "a linha de uma casa");
             return false;
@@ -167,8 +159,7 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
             !guarde_casa(l, tab, m, n, c, positivos))
             return false;
     }
-    if (positivos <= INT32_MAX)
-        return true;
+    if (positivos <= INT32_MAX) return true;
     avise(l.erros, "a soma dos valores positivos e %lld graos, acima do limite de %d",
           static_cast<long long>(positivos), INT32_MAX);
     return false;
@@ -176,13 +167,12 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 
 } // namespace
 
-bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
-                               std::FILE *entrada, std::FILE *saida, std::FILE *erros)
+bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
+                               std::FILE *saida, std::FILE *erros)
 {
     std::fputs("Simulador de monte de areia\n", saida);
     Leitor l{entrada, erros, 1, 1, {}};
-    if (!leia_dimensoes(l, m, n))
-        return false;
+    if (!leia_dimensoes(l, m, n)) return false;
     zere_matriz(tab, m, n);
     return leia_casas(l, tab, m, n);
 }

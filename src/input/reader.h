@@ -7,5 +7,5 @@
 
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
 // told erros why (unless it is null), when the input cannot be run.
-bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
-                               std::FILE *entrada, std::FILE *saida, std::FILE *erros);
+bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
+                               std::FILE *saida, std::FILE *erros);

@@ -33,8 +33,7 @@ std::int32_t digitos(std::int64_t h)
 
 void descarregue(Texto &t)
 {
-    if (t.erro == 0)
-        t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
+    if (t.erro == 0) t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
     t.p = t.ini;
 }
 
@@ -123,11 +122,9 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 
 int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
 {
-    if (tam == 0)
-        return 0;
+    if (tam == 0) return 0;
     errno = 0;
-    if (std::fwrite(dados, 1, tam, saida) == tam)
-        return 0;
+    if (std::fwrite(dados, 1, tam, saida) == tam) return 0;
     return errno != 0 ? errno : EIO;
 }
 
@@ -144,15 +141,13 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
     char regua[LINHAS_MAX];
     const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
     std::uint64_t cache[CACHE_CELULAS];
-    if (w <= LARGURA_CURTA)
-        prepare_cache(cache, w);
+    if (w <= LARGURA_CURTA) prepare_cache(cache, w);
 
     char buffer[TAM_BUFFER];
     Texto t{buffer, buffer, saida, 0};
     t.p = formate_cabecalho(t.p, w, n);
     for (std::int32_t i = 0; i < m; i++) {
-        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
-            descarregue(t);
+        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX) descarregue(t);
         std::memcpy(t.p, regua, tam_regua);
         t.p = escreva_campo(t.p + tam_regua, i, 3);
         *t.p++ = ' ';

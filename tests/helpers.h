@@ -1,0 +1,59 @@
+// Small helpers shared by the unit tests.
+#pragma once
+
+#include "engine/board.h"
+#include "output/report.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <initializer_list>
+#include <random>
+#include <string>
+
+// What f writes on a stream, as a string.
+inline std::string capture(const std::function<void(std::FILE *)> &f)
+{
+    char *buf = nullptr;
+    std::size_t tam = 0;
+    std::FILE *s = open_memstream(&buf, &tam);
+    f(s);
+    std::fclose(s);
+    std::string r(buf, tam);
+    std::free(buf);
+    return r;
+}
+
+// A board whose live area is filled row by row from the list; the rest holds junk that no
+// operation may read.
+inline void preencha(Tabuleiro &t, int m, int n, std::initializer_list<std::int32_t> valores)
+{
+    for (auto &linha : t)
+        for (auto &c : linha)
+            c = 987654321;
+    auto it = valores.begin();
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            t[i][j] = it != valores.end() ? *it++ : 0;
+}
+
+// Random cells of every magnitude: small counts, wide values, negatives and the extremes.
+inline std::int32_t valor_sorteado(std::mt19937 &r)
+{
+    switch (r() % 8) {
+    case 0: return static_cast<std::int32_t>(r());
+    case 1: return -static_cast<std::int32_t>(r() % 100);
+    case 2: return static_cast<std::int32_t>(r() % 100000);
+    case 3: return r() % 2 ? INT32_MAX : INT32_MIN;
+    default: return static_cast<std::int32_t>(r() % 5);
+    }
+}
+
+inline void sorteie(Tabuleiro &t, std::mt19937 &r, int m, int n, int largura)
+{
+    for (int i = 0; i < DIM_MAX; i++)
+        for (int j = 0; j < DIM_MAX; j++)
+            t[i][j] = i < m && j < n
+                          ? (largura == 0 ? static_cast<std::int32_t>(r() % 4) : valor_sorteado(r))
+                          : static_cast<std::int32_t>(r());
+}

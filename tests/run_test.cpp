@@ -1,0 +1,116 @@
+#include "engine/run.h"
+#include "helpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string resumo(std::int32_t m, std::int32_t n, std::initializer_list<std::int32_t> valores)
+{
+    alignas(64) Tabuleiro t;
+    preencha(t, m, n, valores);
+    std::string s = capture([&](std::FILE *f) {
+        Execucao ex = prepare_execucao(f, nullptr);
+        simule(t, m, n, ex);
+    });
+    return s.substr(s.find("\nTabuleiro "));
+}
+
+} // namespace
+
+// The summary and the activation board tell the stopping rule apart from every near miss.
+TEST(Simule, Desfechos)
+{
+    struct Caso {
+        const char *nome;
+        int m, n;
+        std::initializer_list<std::int32_t> valores;
+        const char *esperado; // the summary lines up to the final board's table
+        const char *ativacao; // one row of the activation table
+    } casos[] = {
+        {"ja estavel",
+         2,
+         2,
+         {1, 0, 0, 1},
+         "\nTabuleiro 2 x 2, 2 graos.\nSimulacao encerrada no instante 1.\n"
+         "Total de espalhamentos ao longo do processo: 0\n"
+         "Total de casas que nunca foram ativadas: 4 (100.0%)\nSistema finito.\nConfiguracao "
+         "estavel:\n",
+         "  0 | -1 | -1 |"},
+        {"2x2 cheio",
+         2,
+         2,
+         {2, 2, 2, 2},
+         "\nTabuleiro 2 x 2, 8 graos.\nSimulacao encerrada no instante 1.\n"
+         "Total de espalhamentos ao longo do processo: 4\n"
+         "Total de casas que nunca foram ativadas: 0 (0.0%)\nSistema infinito.\n"
+         "Configuracao quando detectado:\n",
+         "  0 | 0 | 0 |"},
+        {"1x3 com 5 no meio",
+         1,
+         3,
+         {0, 5, 0},
+         "\nTabuleiro 1 x 3, 5 graos.\nSimulacao encerrada no instante 2.\n"
+         "Total de espalhamentos ao longo do processo: 4\n"
+         "Total de casas que nunca foram ativadas: 0 (0.0%)\nSistema infinito.\n",
+         "  0 | 1 | 0 | 1 |"},
+        {"1x4 com 3 na segunda",
+         1,
+         4,
+         {0, 3, 0, 0},
+         "\nTabuleiro 1 x 4, 3 graos.\nSimulacao encerrada no instante 5.\n"
+         "Total de espalhamentos ao longo do processo: 7\n"
+         "Total de casas que nunca foram ativadas: 0 (0.0%)\nSistema infinito.\n",
+         "  0 | 1 | 0 | 3 | 4 |"},
+        {"3x3 com 10 no centro",
+         3,
+         3,
+         {0, 0, 0, 0, 10, 0, 0, 0, 0},
+         "\nTabuleiro 3 x 3, 10 graos.\nSimulacao encerrada no instante 3.\n"
+         "Total de espalhamentos ao longo do processo: 2\n"
+         "Total de casas que nunca foram ativadas: 8 (88.9%)\nSistema finito.\n",
+         "  1 | -1 |  0 | -1 |"},
+        {"1x1 vazio",
+         1,
+         1,
+         {0},
+         "\nTabuleiro 1 x 1, 0 graos.\nSimulacao encerrada no instante 1.\n"
+         "Total de espalhamentos ao longo do processo: 1\n"
+         "Total de casas que nunca foram ativadas: 0 (0.0%)\nSistema infinito.\n",
+         "  0 | 0 |"},
+        {"negativos somam abaixo de 32 bits",
+         1,
+         3,
+         {INT32_MIN, INT32_MIN, 0},
+         "\nTabuleiro 1 x 3, -4294967296 graos.\nSimulacao encerrada no instante 1.\n"
+         "Total de espalhamentos ao longo do processo: 0\n"
+         "Total de casas que nunca foram ativadas: 3 (100.0%)\nSistema finito.\n",
+         "  0 | -1 | -1 | -1 |"},
+    };
+    for (const auto &c : casos) {
+        std::string s = resumo(c.m, c.n, c.valores);
+        EXPECT_EQ(s.rfind(c.esperado, 0), 0U) << c.nome << "\n" << s;
+        auto ativ = s.substr(s.find("Primeiro instante"));
+        EXPECT_NE(ativ.find(c.ativacao), std::string::npos) << c.nome << "\n" << ativ;
+    }
+}
+
+TEST(Simule, GraosSeConservam)
+{
+    std::mt19937 r(7);
+    for (int k = 0; k < 40; k++) {
+        int m = 1 + static_cast<int>(r() % 6);
+        int n = 1 + static_cast<int>(r() % 6);
+        alignas(64) Tabuleiro t;
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                t[i][j] = static_cast<std::int32_t>(r() % 7) - 1;
+        std::int64_t antes = total_matriz(t, m, n);
+        std::string s = capture([&](std::FILE *f) {
+            Execucao ex = prepare_execucao(f, nullptr);
+            simule(t, m, n, ex);
+        });
+        EXPECT_EQ(total_matriz(t, m, n), antes);
+        EXPECT_NE(s.find(", " + std::to_string(antes) + " graos.\n"), std::string::npos);
+    }
+}

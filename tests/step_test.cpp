@@ -1,0 +1,169 @@
+#include "engine/step.h"
+#include "helpers.h"
+#include "output/table.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Nulo {
+    std::FILE *f = std::fopen("/dev/null", "w");
+    ~Nulo() { std::fclose(f); }
+};
+
+// The step as first written: scatter into a cleared board, cell by cell.
+int passo_simples(Tabuleiro &t, Tabuleiro &a, int m, int n, int instante, int &novas)
+{
+    static Tabuleiro novo;
+    novas = 0;
+    int tombos = 0;
+    zere_matriz(novo, m, n);
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++) {
+            int g = grau(i, j, m, n);
+            if (t[i][j] < g) {
+                novo[i][j] += t[i][j];
+                continue;
+            }
+            novo[i][j] += t[i][j] - g;
+            tombos++;
+            if (a[i][j] == -1) {
+                novas++;
+                a[i][j] = instante;
+            }
+            if (i > 0) novo[i - 1][j]++;
+            if (j > 0) novo[i][j - 1]++;
+            if (i < m - 1) novo[i + 1][j]++;
+            if (j < n - 1) novo[i][j + 1]++;
+        }
+    copie_matriz(novo, t, m, n);
+    return tombos;
+}
+
+std::vector<std::int32_t> area(const Tabuleiro &t, int m, int n)
+{
+    std::vector<std::int32_t> v;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            v.push_back(t[i][j]);
+    return v;
+}
+
+} // namespace
+
+TEST(Espalhe, Casos)
+{
+    struct Caso {
+        const char *nome;
+        int m, n, instante;
+        std::initializer_list<std::int32_t> antes, ativ_antes, depois, ativ_depois;
+        int tombos, novas;
+    } casos[] = {
+        {"centro de 3x3",
+         3,
+         3,
+         0,
+         {0, 0, 0, 0, 10, 0, 0, 0, 0},
+         {-1, -1, -1, -1, 0, -1, -1, -1, -1},
+         {0, 1, 0, 1, 6, 1, 0, 1, 0},
+         {-1, -1, -1, -1, 0, -1, -1, -1, -1},
+         1,
+         0},
+        {"segundo passo",
+         3,
+         3,
+         1,
+         {0, 1, 0, 1, 6, 1, 0, 1, 0},
+         {-1, -1, -1, -1, 0, -1, -1, -1, -1},
+         {0, 2, 0, 2, 2, 2, 0, 2, 0},
+         {-1, -1, -1, -1, 0, -1, -1, -1, -1},
+         1,
+         0},
+        {"dois juntos", 1, 3, 0, {2, 3, 0}, {0, 0, -1}, {2, 2, 1}, {0, 0, -1}, 2, 0},
+        {"estavel",
+         2,
+         2,
+         4,
+         {1, 0, -5, 1},
+         {-1, -1, -1, -1},
+         {1, 0, -5, 1},
+         {-1, -1, -1, -1},
+         0,
+         0},
+        {"primeira vez no instante 3", 1, 2, 3, {1, 0}, {-1, 0}, {0, 1}, {3, 0}, 1, 1},
+        {"negativo recebe e nao tomba",
+         1,
+         3,
+         0,
+         {1, -1, 1},
+         {0, -1, 0},
+         {0, 1, 0},
+         {0, -1, 0},
+         2,
+         0},
+        {"1x1 sempre tomba", 1, 1, 7, {5}, {-1}, {5}, {7}, 1, 1},
+    };
+    Nulo nulo;
+    for (const auto &c : casos) {
+        alignas(64) Tabuleiro t;
+        alignas(64) Tabuleiro a;
+        preencha(t, c.m, c.n, c.antes);
+        preencha(a, c.m, c.n, c.ativ_antes);
+        Execucao ex = prepare_execucao(nulo.f, nullptr);
+        std::int32_t novas = -9;
+        EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, ex), c.tombos) << c.nome;
+        EXPECT_EQ(novas, c.novas) << c.nome;
+        EXPECT_EQ(area(t, c.m, c.n), std::vector<std::int32_t>(c.depois)) << c.nome;
+        EXPECT_EQ(area(a, c.m, c.n), std::vector<std::int32_t>(c.ativ_depois)) << c.nome;
+        EXPECT_EQ(t[c.m][0], 987654321) << c.nome;
+    }
+}
+
+TEST(Espalhe, SemLinhasAindaMostraOInstante)
+{
+    alignas(64) Tabuleiro t;
+    alignas(64) Tabuleiro a;
+    preencha(t, 0, 0, {});
+    std::int32_t novas = -9;
+    std::int32_t tombos = -9;
+    std::string texto = capture([&](std::FILE *s) {
+        Execucao ex = prepare_execucao(s, nullptr);
+        tombos = espalhe(t, a, 0, 3, 5, novas, ex);
+    });
+    EXPECT_EQ(tombos, 0);
+    EXPECT_EQ(novas, 0);
+    EXPECT_EQ(texto, "\nInstante 6:\n      0   1   2 \n    +---+---+---+\n");
+}
+
+// Every shape and magnitude, over several instants: the vectorised step against the plain one.
+TEST(Espalhe, IgualAoPassoSimples)
+{
+    std::mt19937 r(20261218);
+    Nulo nulo;
+    for (int k = 0; k < 300; k++) {
+        int m = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 9));
+        int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 9));
+        alignas(64) Tabuleiro t;
+        alignas(64) Tabuleiro a;
+        alignas(64) Tabuleiro t2;
+        alignas(64) Tabuleiro a2;
+        sorteie(t, r, m, n, static_cast<int>(k % 2));
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                a[i][j] = r() % 3 == 0 ? static_cast<std::int32_t>(r() % 5) : -1;
+        copie_matriz(t, t2, m, n);
+        copie_matriz(a, a2, m, n);
+        Execucao ex = prepare_execucao(nulo.f, nullptr);
+        for (int instante = 0; instante < 4; instante++) {
+            std::int32_t novas = 0;
+            int novas2 = 0;
+            ASSERT_EQ(espalhe(t, a, m, n, instante, novas, ex),
+                      passo_simples(t2, a2, m, n, instante, novas2));
+            ASSERT_EQ(novas, novas2);
+            ASSERT_EQ(area(t, m, n), area(t2, m, n)) << m << "x" << n << " caso " << k;
+            ASSERT_EQ(area(a, m, n), area(a2, m, n));
+        }
+    }
+}
