@@ -13,7 +13,9 @@ namespace {
 std::string imagem(const Tabuleiro &t, int m, int n)
 {
     std::vector<char> buf(TAM_IMAGEM_MAX);
-    return {buf.data(), formate_imagem(buf.data(), t, m, n)};
+    Escala e{};
+    prepare_escala(e, total_matriz(t, m, n), m, n);
+    return {buf.data(), formate_imagem(buf.data(), t, m, n, e, nullptr)};
 }
 
 std::string leia(const char *nome)

@@ -18,5 +18,13 @@ constexpr std::int32_t grau(std::int32_t i, std::int32_t j, std::int32_t m, std:
 void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n);
 void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n);
 
+// The columns [ini, fim) of a row outside which every live cell is 0; ini = n, fim = 0 when
+// the whole row is 0. Most of a pile is empty, and every pass skips what is.
+struct Trecho {
+    std::int32_t ini;
+    std::int32_t fim;
+};
+Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n);
+
 // 64-bit so that no board, however negative its cells, can overflow the sum.
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n);

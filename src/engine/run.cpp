@@ -54,7 +54,9 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
 
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
-    anote_quadro(ex, 0, escreve_imagem(0, tab, m, n));
+    prepare_escala(ex.escala, total_matriz(tab, m, n), m, n);
+    ex.escala_pronta = true;
+    anote_quadro(ex, 0, escreve_imagem(0, tab, m, n, ex.escala, nullptr));
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0, 0, 0};
     const std::int32_t casas = m * n;

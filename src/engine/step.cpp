@@ -3,6 +3,7 @@
 #include "output/pgm.h"
 #include "output/table.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,7 @@ struct Mascara {
 
 struct Linhas {
     std::int32_t grau_coluna[DIM_MAX]; // a cell's degree counted along its row only
+    Trecho ocupado[DIM_MAX];
     Mascara zero;
     Mascara roda[3]; // row r's mask lives in roda[r % 3]
     std::int32_t tombos[3];
@@ -40,61 +42,98 @@ std::int32_t marque(const std::int32_t *v, const std::int32_t *grau_coluna, std:
 // Pull form of the toppling: a cell loses its degree if it topples and gains one grain per
 // toppling neighbour; branch-free so that it vectorises.
 void derrame(const std::int32_t *v, const std::int32_t *grau_coluna, std::int32_t gi,
-             const Mascara &cima, const Mascara &atual, const Mascara &baixo, std::int32_t n,
-             std::int32_t *novo)
+             const std::int32_t *cima, const std::int32_t *c, const std::int32_t *baixo,
+             std::int32_t n, std::int32_t *novo)
 {
-    const std::int32_t *c = atual.c + 1;
     for (std::int32_t j = 0; j < n; j++)
-        novo[j] = v[j] - ((grau_coluna[j] + gi) & c[j]) - cima.c[j + 1] - baixo.c[j + 1] -
-                  c[j - 1] - c[j + 1];
+        novo[j] = v[j] - ((grau_coluna[j] + gi) & c[j]) - cima[j] - baixo[j] - c[j - 1] - c[j + 1];
 }
 
-std::int32_t ative(std::int32_t *ativ, const Mascara &atual, std::int32_t n, std::int32_t instante)
+std::int32_t ative(std::int32_t *ativ, const std::int32_t *mascara, std::int32_t n,
+                   std::int32_t instante)
 {
     std::int32_t novas = 0;
     for (std::int32_t j = 0; j < n; j++) {
-        std::int32_t sel = atual.c[j + 1] & -static_cast<std::int32_t>(ativ[j] == -1);
+        std::int32_t sel = mascara[j] & -static_cast<std::int32_t>(ativ[j] == -1);
         ativ[j] = (ativ[j] & ~sel) | (instante & sel);
         novas -= sel;
     }
     return novas;
 }
 
-void prepare_linhas(Linhas &l, std::int32_t n)
+// Only occupied cells can topple (an empty one has a degree above 0, except on a 1 x 1 board).
+void prepare_linhas(Linhas &l, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    std::memset(&l, 0, sizeof l);
+    std::memset(&l.zero, 0, sizeof l.zero);
     for (std::int32_t j = 0; j < n; j++)
         l.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
+    for (std::int32_t i = 0; i < m; i++)
+        l.ocupado[i] = m * n == 1 ? Trecho{0, 1} : trecho_ocupado(tab[i], n);
 }
 
-std::int32_t marque_linha(Linhas &l, const Tabuleiro &tab, std::int32_t r, std::int32_t m,
-                          std::int32_t n)
+std::int32_t marque_linha(Linhas &l, const Tabuleiro &tab, std::int32_t r, std::int32_t m)
 {
     Mascara &mr = l.roda[r % 3];
-    l.tombos[r % 3] = marque(tab[r], l.grau_coluna, grau_linha(r, m), n, mr.c + 1);
+    const Trecho tr = l.ocupado[r];
+    std::memset(&mr, 0, sizeof mr);
+    l.tombos[r % 3] = tr.ini < tr.fim ? marque(tab[r] + tr.ini, l.grau_coluna + tr.ini,
+                                               grau_linha(r, m), tr.fim - tr.ini, mr.c + 1 + tr.ini)
+                                      : 0;
     return l.tombos[r % 3];
 }
 
-std::int32_t espalhe_area(const Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rascunho,
-                          std::int32_t m, std::int32_t n, std::int32_t instante,
-                          std::int32_t &novas)
+// The columns whose value can change in row i: its occupied cells, their neighbours, and the
+// cells below and above the occupied cells of the rows around it.
+Trecho trecho_mexido(const Linhas &l, std::int32_t i, std::int32_t m, std::int32_t n)
+{
+    Trecho t{n, 0};
+    if (l.ocupado[i].ini < l.ocupado[i].fim)
+        t = {std::max(0, l.ocupado[i].ini - 1), std::min(n, l.ocupado[i].fim + 1)};
+    for (std::int32_t k : {i - 1, i + 1}) {
+        if (k >= 0 && k < m && l.ocupado[k].ini < l.ocupado[k].fim)
+            t = {std::min(t.ini, l.ocupado[k].ini), std::max(t.fim, l.ocupado[k].fim)};
+    }
+    return t;
+}
+
+// Builds the changed span of row i in the scratch row and copies it into the board: row i's
+// old values are not read again once its neighbours' masks are made. Returns the new
+// occupied span.
+Trecho derrame_linha(const Linhas &l, Tabuleiro &tab, Tabuleiro &rascunho, std::int32_t i,
+                     std::int32_t m, std::int32_t n)
+{
+    const Trecho t = trecho_mexido(l, i, m, n);
+    const std::int32_t *cima = (i > 0 ? l.roda[(i + 2) % 3] : l.zero).c + 1;
+    const std::int32_t *baixo = (i + 1 < m ? l.roda[(i + 1) % 3] : l.zero).c + 1;
+    const std::int32_t *c = l.roda[i % 3].c + 1;
+    const std::int32_t tam = t.fim - t.ini;
+    derrame(tab[i] + t.ini, l.grau_coluna + t.ini, grau_linha(i, m), cima + t.ini, c + t.ini,
+            baixo + t.ini, tam, rascunho[i] + t.ini);
+    std::memcpy(tab[i] + t.ini, rascunho[i] + t.ini,
+                static_cast<std::size_t>(tam) * sizeof tab[i][0]);
+    Trecho novo = trecho_ocupado(tab[i] + t.ini, tam);
+    return novo.ini < novo.fim ? Trecho{novo.ini + t.ini, novo.fim + t.ini} : Trecho{n, 0};
+}
+
+// Advances the live area in place through the scratch board and leaves in novos the occupied
+// spans of the new state.
+std::int32_t espalhe_area(Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rascunho, std::int32_t m,
+                          std::int32_t n, std::int32_t instante, std::int32_t &novas,
+                          Trecho (&novos)[DIM_MAX])
 {
     Linhas l;
-    prepare_linhas(l, n);
+    prepare_linhas(l, tab, m, n);
     std::int32_t tombos = 0;
-    std::int32_t ao_lado = marque_linha(l, tab, 0, m, n); // topplings of rows i - 1 .. i + 1
+    std::int32_t ao_lado = marque_linha(l, tab, 0, m); // topplings of rows i - 1 .. i + 1
     for (std::int32_t i = 0; i < m; i++) {
-        std::int32_t abaixo = i + 1 < m ? marque_linha(l, tab, i + 1, m, n) : 0;
-        std::int32_t aqui = l.tombos[i % 3];
-        ao_lado += abaixo;
-        const Mascara &cima = i > 0 ? l.roda[(i + 2) % 3] : l.zero;
-        const Mascara &baixo = i + 1 < m ? l.roda[(i + 1) % 3] : l.zero;
-        if (ao_lado == 0)
-            std::memcpy(rascunho[i], tab[i], static_cast<std::size_t>(n) * sizeof tab[i][0]);
-        else
-            derrame(tab[i], l.grau_coluna, grau_linha(i, m), cima, l.roda[i % 3], baixo, n,
-                    rascunho[i]);
-        if (aqui > 0) novas += ative(ativ[i], l.roda[i % 3], n, instante);
+        ao_lado += i + 1 < m ? marque_linha(l, tab, i + 1, m) : 0;
+        const std::int32_t aqui = l.tombos[i % 3];
+        novos[i] = ao_lado == 0 ? l.ocupado[i] : derrame_linha(l, tab, rascunho, i, m, n);
+        if (aqui > 0) {
+            const Trecho tr = l.ocupado[i];
+            novas +=
+                ative(ativ[i] + tr.ini, l.roda[i % 3].c + 1 + tr.ini, tr.fim - tr.ini, instante);
+        }
         tombos += aqui;
         ao_lado -= i > 0 ? l.tombos[(i + 2) % 3] : 0;
     }
@@ -102,11 +141,16 @@ std::int32_t espalhe_area(const Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rasc
 }
 
 void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     Execucao &ex)
+                     const Trecho (&trechos)[DIM_MAX], Execucao &ex)
 {
     std::fprintf(ex.saida, "\nInstante %d:\n", instante);
-    anote_saida(ex, imprima_matriz(tab, m, n, ex.saida));
-    anote_quadro(ex, instante, escreve_imagem(instante, tab, m, n));
+    anote_saida(ex, imprima_matriz(tab, m, n, trechos, ex.saida));
+    // The step keeps the total, so the run's scale still holds.
+    Escala propria;
+    if (!ex.escala_pronta) prepare_escala(propria, total_matriz(tab, m, n), m, n);
+    anote_quadro(
+        ex, instante,
+        escreve_imagem(instante, tab, m, n, ex.escala_pronta ? ex.escala : propria, trechos));
 }
 
 } // namespace
@@ -116,11 +160,11 @@ std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32
 {
     novas = 0;
     std::int32_t tombos = 0;
+    Trecho novos[DIM_MAX] = {};
     if (m > 0 && n > 0 && m <= DIM_MAX && n <= DIM_MAX) {
         alignas(64) Tabuleiro rascunho;
-        tombos = espalhe_area(tab, ativ, rascunho, m, n, instante, novas);
-        copie_matriz(rascunho, tab, m, n);
+        tombos = espalhe_area(tab, ativ, rascunho, m, n, instante, novas, novos);
     }
-    mostre_instante(tab, m, n, instante + 1, ex);
+    mostre_instante(tab, m, n, instante + 1, novos, ex);
     return tombos;
 }

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Grays of 0 .. CACHE_CINZAS - 1 grains, recomputed per frame: cheap next to a frame of cells.
-constexpr std::int32_t CACHE_CINZAS = 256;
-
 // The text "%d " of a gray in the low 4 bytes, its length above them.
 std::uint64_t texto_do_cinza(std::int32_t g)
 {
@@ -31,12 +28,47 @@ char *escreva_cinza(char *p, std::uint64_t texto)
     return p + (texto >> 32);
 }
 
-char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, double media,
-                    const std::uint64_t (&cache)[CACHE_CINZAS])
+char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
 {
     for (std::int32_t j = 0; j < n; j++) {
         auto v = static_cast<std::uint32_t>(linha[j]);
-        p = escreva_cinza(p, v < CACHE_CINZAS ? cache[v] : texto_do_cinza(cinza(linha[j], media)));
+        p = escreva_cinza(p,
+                          v < CACHE_CINZAS ? e.texto[v] : texto_do_cinza(cinza(linha[j], e.media)));
+    }
+    return p;
+}
+
+struct LinhaDeZeros {
+    char c[2 * DIM_MAX];
+};
+
+constexpr LinhaDeZeros faca_zeros()
+{
+    LinhaDeZeros z{};
+    for (std::size_t k = 0; k < sizeof z.c; k += 2) {
+        z.c[k] = '0';
+        z.c[k + 1] = ' ';
+    }
+    return z;
+}
+
+// An empty cell is black whatever the scale: "0 ".
+constexpr LinhaDeZeros ZEROS = faca_zeros();
+
+char *formate_zeros(char *p, std::int32_t n)
+{
+    std::memcpy(p, ZEROS.c, 2 * static_cast<std::size_t>(n));
+    return p + 2 * n;
+}
+
+char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, const Escala &e)
+{
+    if (tr.ini >= tr.fim) {
+        p = formate_zeros(p, n);
+    } else {
+        p = formate_zeros(p, tr.ini);
+        p = formate_celulas(p, linha + tr.ini, tr.fim - tr.ini, e);
+        p = formate_zeros(p, n - tr.fim);
     }
     *p++ = '\n';
     return p;
@@ -86,18 +118,23 @@ std::int32_t cinza(std::int32_t v, double media)
     return static_cast<std::int32_t>(q);
 }
 
-std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+void prepare_escala(Escala &e, std::int64_t total, std::int32_t m, std::int32_t n)
 {
     // Every partial sum of the cells is an integer below 2^53, so a double accumulated
     // cell by cell equals the exact total converted once.
-    double media = static_cast<double>(total_matriz(tab, m, n)) /
-                   (static_cast<double>(n) * static_cast<double>(m));
-    std::uint64_t cache[CACHE_CINZAS];
+    e.total = total;
+    e.media = static_cast<double>(total) / (static_cast<double>(n) * static_cast<double>(m));
     for (std::int32_t v = 0; v < CACHE_CINZAS; v++)
-        cache[v] = texto_do_cinza(cinza(v, media));
+        e.texto[v] = texto_do_cinza(cinza(v, e.media));
+}
+
+std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                           const Escala &e, const Trecho *trechos)
+{
     char *p = formate_cabecalho(buf, m, n);
     for (std::int32_t i = 0; i < m; i++)
-        p = formate_linha(p, tab[i], n, media, cache);
+        p = formate_linha(p, tab[i], n, trechos != nullptr ? trechos[i] : trecho_ocupado(tab[i], n),
+                          e);
     return static_cast<std::size_t>(p - buf);
 }
 
@@ -106,10 +143,18 @@ void nomeie_imagem(char (&nome)[32], std::int32_t instante)
     std::snprintf(nome, sizeof nome, "img%06d.pgm", instante);
 }
 
-int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                   const Escala &e, const Trecho *trechos)
 {
     char nome[32];
     nomeie_imagem(nome, instante);
     char buf[TAM_IMAGEM_MAX];
-    return grave_arquivo(nome, buf, formate_imagem(buf, tab, m, n));
+    return grave_arquivo(nome, buf, formate_imagem(buf, tab, m, n, e, trechos));
+}
+
+int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Escala e{};
+    prepare_escala(e, total_matriz(tab, m, n), m, n);
+    return escreve_imagem(instante, tab, m, n, e, nullptr);
 }

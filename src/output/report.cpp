@@ -8,7 +8,7 @@
 
 Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
 {
-    return Execucao{saida, erros, 0, 0, false, Progresso{false, false, 0}};
+    return Execucao{saida, erros, 0, 0, false, Progresso{false, false, 0}, false, Escala{}};
 }
 
 void avise(std::FILE *erros, const char *formato, ...)

@@ -1,6 +1,7 @@
 // Where a run's text goes, and what went wrong with it.
 #pragma once
 
+#include "output/pgm.h"
 #include "output/progress.h"
 
 #include <cstdint>
@@ -13,6 +14,8 @@ struct Execucao {
     std::int32_t quadros_falhos;
     bool interrompida; // the run hit a limit before it could end
     Progresso progresso;
+    bool escala_pronta; // the run's gray scale, made from its total before the first frame
+    Escala escala;
 };
 
 Execucao prepare_execucao(std::FILE *saida, std::FILE *erros);

@@ -11,7 +11,7 @@ namespace {
 // Fields of up to this width fit, with "| " and the trailing space, in one 8-byte store.
 constexpr std::int32_t LARGURA_CURTA = 5;
 // Small values get their cell text from a per-table cache; larger ones are formatted.
-constexpr std::int32_t CACHE_CELULAS = 256;
+constexpr std::int32_t CACHE_CELULAS = 64;
 // The widest row pair: a rule and a row of 128 cells of the widest field (11), plus slack.
 constexpr std::size_t LINHAS_MAX = 2 * (4 + DIM_MAX * 14 + 2) + 16;
 constexpr std::size_t TAM_BUFFER = std::size_t{1} << 17;
@@ -104,20 +104,64 @@ char *formate_celulas_largas(char *p, const std::int32_t *linha, std::int32_t n,
     return p;
 }
 
-} // namespace
-
-std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+// The zeros outside a row's occupied span cannot change the width: the maximum is seeded with
+// n > 0, and only a negative minimum counts.
+std::int32_t largura_nos_trechos(const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                                 const Trecho *trechos)
 {
     std::int32_t maior = n;
     std::int32_t menor = n;
     for (std::int32_t i = 0; i < m; i++) {
-        for (std::int32_t j = 0; j < n; j++) {
+        for (std::int32_t j = trechos[i].ini; j < trechos[i].fim; j++) {
             maior = std::max(maior, tab[i][j]);
             menor = std::min(menor, tab[i][j]);
         }
     }
     // 64-bit: -10 x the most negative cell does not fit in 32 bits.
     return digitos(std::max<std::int64_t>(maior, -10 * std::int64_t{menor}));
+}
+
+void ache_trechos(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Trecho (&trechos)[DIM_MAX])
+{
+    for (std::int32_t i = 0; i < m; i++)
+        trechos[i] = trecho_ocupado(tab[i], n);
+}
+
+// A row of n zero cells, copied from the cell text of 0.
+void formate_zeros(char *p, std::int32_t n, std::int32_t w,
+                   const std::uint64_t (&cache)[CACHE_CELULAS])
+{
+    const auto passo = static_cast<std::size_t>(w + 3);
+    for (std::int32_t j = 0; j < n; j++, p += passo) {
+        if (w <= LARGURA_CURTA)
+            std::memcpy(p, &cache[0], sizeof cache[0]);
+        else
+            formate_celula(p, 0, w);
+    }
+}
+
+char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, std::int32_t w,
+                    const char *zeros, const std::uint64_t (&cache)[CACHE_CELULAS])
+{
+    const auto passo = static_cast<std::size_t>(w + 3);
+    if (tr.ini >= tr.fim) tr = {n, n};
+    std::memcpy(p, zeros, static_cast<std::size_t>(tr.ini) * passo);
+    p += static_cast<std::size_t>(tr.ini) * passo;
+    p = w <= LARGURA_CURTA ? formate_celulas_curtas(p, linha + tr.ini, tr.fim - tr.ini, w, cache)
+                           : formate_celulas_largas(p, linha + tr.ini, tr.fim - tr.ini, w);
+    std::memcpy(p, zeros, static_cast<std::size_t>(n - tr.fim) * passo);
+    p += static_cast<std::size_t>(n - tr.fim) * passo;
+    std::memcpy(p, "|\n", 2);
+    return p + 2;
+}
+
+} // namespace
+
+std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Trecho trechos[DIM_MAX];
+    ache_trechos(tab, m, n, trechos);
+    return largura_nos_trechos(tab, m, n, trechos);
 }
 
 int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
@@ -137,11 +181,21 @@ int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
 
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
 {
-    const std::int32_t w = largura_campo(tab, m, n);
+    Trecho trechos[DIM_MAX];
+    ache_trechos(tab, m, n, trechos);
+    return imprima_matriz(tab, m, n, trechos, saida);
+}
+
+int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                   const Trecho (&trechos)[DIM_MAX], std::FILE *saida)
+{
+    const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
     char regua[LINHAS_MAX];
     const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
     std::uint64_t cache[CACHE_CELULAS];
     if (w <= LARGURA_CURTA) prepare_cache(cache, w);
+    char zeros[LINHAS_MAX];
+    formate_zeros(zeros, n, w, cache);
 
     char buffer[TAM_BUFFER];
     Texto t{buffer, buffer, saida, 0};
@@ -151,10 +205,7 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
         std::memcpy(t.p, regua, tam_regua);
         t.p = escreva_campo(t.p + tam_regua, i, 3);
         *t.p++ = ' ';
-        t.p = w <= LARGURA_CURTA ? formate_celulas_curtas(t.p, tab[i], n, w, cache)
-                                 : formate_celulas_largas(t.p, tab[i], n, w);
-        std::memcpy(t.p, "|\n", 2);
-        t.p += 2;
+        t.p = formate_linha(t.p, tab[i], n, trechos[i], w, zeros, cache);
     }
     std::memcpy(t.p, regua, tam_regua);
     t.p += tam_regua;
