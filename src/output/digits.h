@@ -11,7 +11,7 @@ struct ParesDeDigitos {
 constexpr ParesDeDigitos faca_pares()
 {
     ParesDeDigitos p{};
-    for (int i = 0; i < 100; i++) {
+    for (std::size_t i = 0; i < 100; i++) {
         p.c[2 * i] = static_cast<char>('0' + i / 10);
         p.c[2 * i + 1] = static_cast<char>('0' + i % 10);
     }

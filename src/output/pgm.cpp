@@ -58,7 +58,7 @@ constexpr LinhaDeZeros ZEROS = faca_zeros();
 char *formate_zeros(char *p, std::int32_t n)
 {
     std::memcpy(p, ZEROS.c, 2 * static_cast<std::size_t>(n));
-    return p + 2 * n;
+    return p + 2 * static_cast<std::ptrdiff_t>(n);
 }
 
 char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, const Escala &e)

@@ -131,7 +131,7 @@ void ache_trechos(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Trecho (
 void formate_zeros(char *p, std::int32_t n, std::int32_t w,
                    const std::uint64_t (&cache)[CACHE_CELULAS])
 {
-    const auto passo = static_cast<std::size_t>(w + 3);
+    const auto passo = static_cast<std::size_t>(w) + 3;
     for (std::int32_t j = 0; j < n; j++, p += passo) {
         if (w <= LARGURA_CURTA)
             std::memcpy(p, &cache[0], sizeof cache[0]);
@@ -143,7 +143,7 @@ void formate_zeros(char *p, std::int32_t n, std::int32_t w,
 char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, std::int32_t w,
                     const char *zeros, const std::uint64_t (&cache)[CACHE_CELULAS])
 {
-    const auto passo = static_cast<std::size_t>(w + 3);
+    const auto passo = static_cast<std::size_t>(w) + 3;
     if (tr.ini >= tr.fim) tr = {n, n};
     std::memcpy(p, zeros, static_cast<std::size_t>(tr.ini) * passo);
     p += static_cast<std::size_t>(tr.ini) * passo;
