@@ -1,6 +1,7 @@
 #include "engine/step.h"
 #include "helpers.h"
 #include "output/table.h"
+#include "reference/simples.h"
 
 #include <gtest/gtest.h>
 
@@ -13,33 +14,10 @@ struct Nulo {
     ~Nulo() { std::fclose(f); }
 };
 
-// The step as first written: scatter into a cleared board, cell by cell.
 int passo_simples(Tabuleiro &t, Tabuleiro &a, int m, int n, int instante, int &novas)
 {
     static Tabuleiro novo;
-    novas = 0;
-    int tombos = 0;
-    zere_matriz(novo, m, n);
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++) {
-            int g = grau(i, j, m, n);
-            if (t[i][j] < g) {
-                novo[i][j] += t[i][j];
-                continue;
-            }
-            novo[i][j] += t[i][j] - g;
-            tombos++;
-            if (a[i][j] == -1) {
-                novas++;
-                a[i][j] = instante;
-            }
-            if (i > 0) novo[i - 1][j]++;
-            if (j > 0) novo[i][j - 1]++;
-            if (i < m - 1) novo[i + 1][j]++;
-            if (j < n - 1) novo[i][j + 1]++;
-        }
-    copie_matriz(novo, t, m, n);
-    return tombos;
+    return simples::passo(t, a, novo, m, n, instante, novas);
 }
 
 std::vector<std::int32_t> area(const Tabuleiro &t, int m, int n)

@@ -33,33 +33,7 @@ void quadro(int instante, const Tabuleiro &t, int m, int n)
 
 int passo(int m, int n, int instante, int &novas)
 {
-    novas = 0;
-    int tombos = 0;
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++)
-            novo[i][j] = 0;
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++) {
-            int v = tab[i][j];
-            int g = grau_simples(i, j, m, n);
-            if (v < g) {
-                novo[i][j] += v;
-                continue;
-            }
-            novo[i][j] += v - g;
-            tombos++;
-            if (ativ[i][j] == -1) {
-                novas++;
-                ativ[i][j] = instante;
-            }
-            if (i > 0) novo[i - 1][j]++;
-            if (j > 0) novo[i][j - 1]++;
-            if (i < m - 1) novo[i + 1][j]++;
-            if (j < n - 1) novo[i][j + 1]++;
-        }
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++)
-            tab[i][j] = novo[i][j];
+    int tombos = simples::passo(tab, ativ, novo, m, n, instante, novas);
     std::printf("\nInstante %d:\n", instante + 1);
     mostre(tab, m, n);
     quadro(instante + 1, tab, m, n);

@@ -83,4 +83,37 @@ inline std::string imagem(const Tabuleiro &tab, int m, int n)
     return s;
 }
 
+// The step as first written: scatter into a cleared board, cell by cell.
+inline int passo(Tabuleiro &t, Tabuleiro &a, Tabuleiro &novo, int m, int n, int instante,
+                 int &novas)
+{
+    novas = 0;
+    int tombos = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            novo[i][j] = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++) {
+            int g = (j > 0) + (i > 0) + (i < m - 1) + (j < n - 1);
+            if (t[i][j] < g) {
+                novo[i][j] += t[i][j];
+                continue;
+            }
+            novo[i][j] += t[i][j] - g;
+            tombos++;
+            if (a[i][j] == -1) {
+                novas++;
+                a[i][j] = instante;
+            }
+            if (i > 0) novo[i - 1][j]++;
+            if (j > 0) novo[i][j - 1]++;
+            if (i < m - 1) novo[i + 1][j]++;
+            if (j < n - 1) novo[i][j + 1]++;
+        }
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            t[i][j] = novo[i][j];
+    return tombos;
+}
+
 } // namespace simples
