@@ -82,7 +82,7 @@ TEST(Imagem, IgualAoSnprintf)
         int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 12));
         int n = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 12));
         alignas(64) Tabuleiro t;
-        sorteie(t, r, m, n, static_cast<int>(k % 3));
+        sorteie(t, r, m, n, k % 3);
         ASSERT_EQ(imagem(t, m, n), simples::imagem(t, m, n)) << m << "x" << n << " caso " << k;
     }
 }

@@ -127,14 +127,14 @@ TEST(Espalhe, IgualAoPassoSimples)
         alignas(64) Tabuleiro a;
         alignas(64) Tabuleiro t2;
         alignas(64) Tabuleiro a2;
-        sorteie(t, r, m, n, static_cast<int>(k % 2));
+        sorteie(t, r, m, n, k % 3);
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++)
                 a[i][j] = r() % 3 == 0 ? static_cast<std::int32_t>(r() % 5) : -1;
         copie_matriz(t, t2, m, n);
         copie_matriz(a, a2, m, n);
         Execucao ex = prepare_execucao(nulo.f, nullptr);
-        for (int instante = 0; instante < 4; instante++) {
+        for (int instante = 0; instante < 8; instante++) {
             std::int32_t novas = 0;
             int novas2 = 0;
             ASSERT_EQ(espalhe(t, a, m, n, instante, novas, ex),

@@ -69,7 +69,7 @@ TEST(Tabela, IgualAoSnprintf)
         int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 12));
         int n = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 12));
         alignas(64) Tabuleiro t;
-        sorteie(t, r, m, n, static_cast<int>(k % 3));
+        sorteie(t, r, m, n, k % 3);
         ASSERT_EQ(tabela(t, m, n), simples::tabela(t, m, n)) << m << "x" << n << " caso " << k;
     }
 }

@@ -51,7 +51,8 @@ Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n)
         ini += BLOCO;
     while (ini < n && linha[ini] == 0)
         ini++;
-    if (ini == n) return {n, 0};
+    if (ini == n)
+        return {n, 0};
     std::int32_t fim = n;
     while (fim - BLOCO >= ini && bloco_nulo(linha + fim - BLOCO))
         fim -= BLOCO;
@@ -62,21 +63,24 @@ Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n)
 
 void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n)) return;
+    if (area_vazia(m, n))
+        return;
     for (std::int32_t i = 0; i < m; i++)
         std::memset(tab[i], 0, bytes_da_linha(n));
 }
 
 void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n)) return;
+    if (area_vazia(m, n))
+        return;
     for (std::int32_t i = 0; i < m; i++)
         std::memcpy(destino[i], origem[i], bytes_da_linha(n));
 }
 
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n)) return 0;
+    if (area_vazia(m, n))
+        return 0;
     std::int64_t soma = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)

@@ -63,7 +63,8 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     for (;;) {
         c.tombos = espalhe(tab, ativ, m, n, c.instante, c.novas, ex);
         c.espalhamentos += c.tombos;
-        if (c.tombos == 0 || casas - c.ativas <= c.novas || ex.erro_saida != 0) break;
+        if (c.tombos == 0 || casas - c.ativas <= c.novas || ex.erro_saida != 0)
+            break;
         if (c.instante == INT32_MAX - 1) {
             ex.interrompida = true;
             avise(ex.erros, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
@@ -73,5 +74,6 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
         c.instante++;
         mostre_progresso(ex.progresso, ex.erros, c.instante, c.ativas, casas, c.espalhamentos);
     }
-    if (ex.erro_saida == 0) relate(tab, ativ, m, n, c, ex);
+    if (ex.erro_saida == 0)
+        relate(tab, ativ, m, n, c, ex);
 }

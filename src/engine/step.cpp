@@ -19,6 +19,7 @@ struct Linhas {
     Trecho ocupado[DIM_MAX];
     Mascara zero;
     Mascara roda[3]; // row r's mask lives in roda[r % 3]
+    Trecho sujo[3];  // the span of each mask that may hold -1
     std::int32_t tombos[3];
 };
 
@@ -62,20 +63,29 @@ std::int32_t ative(std::int32_t *ativ, const std::int32_t *mascara, std::int32_t
 }
 
 // Only occupied cells can topple (an empty one has a degree above 0, except on a 1 x 1 board).
-void prepare_linhas(Linhas &l, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+// The spans come from the last step when it left them.
+void prepare_linhas(Linhas &l, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                    const Trecho *conhecidos)
 {
     std::memset(&l.zero, 0, sizeof l.zero);
+    std::memset(&l.roda, 0, sizeof l.roda);
+    std::memset(&l.sujo, 0, sizeof l.sujo);
     for (std::int32_t j = 0; j < n; j++)
         l.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
     for (std::int32_t i = 0; i < m; i++)
-        l.ocupado[i] = m * n == 1 ? Trecho{0, 1} : trecho_ocupado(tab[i], n);
+        l.ocupado[i] = conhecidos != nullptr ? conhecidos[i] : trecho_ocupado(tab[i], n);
+    if (m * n == 1)
+        l.ocupado[0] = Trecho{0, 1};
 }
 
 std::int32_t marque_linha(Linhas &l, const Tabuleiro &tab, std::int32_t r, std::int32_t m)
 {
     Mascara &mr = l.roda[r % 3];
     const Trecho tr = l.ocupado[r];
-    std::memset(&mr, 0, sizeof mr);
+    Trecho &sujo = l.sujo[r % 3];
+    if (sujo.ini < sujo.fim)
+        std::fill(mr.c + 1 + sujo.ini, mr.c + 1 + sujo.fim, 0);
+    sujo = tr;
     l.tombos[r % 3] = tr.ini < tr.fim ? marque(tab[r] + tr.ini, l.grau_coluna + tr.ini,
                                                grau_linha(r, m), tr.fim - tr.ini, mr.c + 1 + tr.ini)
                                       : 0;
@@ -119,10 +129,10 @@ Trecho derrame_linha(const Linhas &l, Tabuleiro &tab, Tabuleiro &rascunho, std::
 // spans of the new state.
 std::int32_t espalhe_area(Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rascunho, std::int32_t m,
                           std::int32_t n, std::int32_t instante, std::int32_t &novas,
-                          Trecho (&novos)[DIM_MAX])
+                          const Trecho *conhecidos, Trecho (&novos)[DIM_MAX])
 {
     Linhas l;
-    prepare_linhas(l, tab, m, n);
+    prepare_linhas(l, tab, m, n, conhecidos);
     std::int32_t tombos = 0;
     std::int32_t ao_lado = marque_linha(l, tab, 0, m); // topplings of rows i - 1 .. i + 1
     for (std::int32_t i = 0; i < m; i++) {
@@ -147,7 +157,8 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
     anote_saida(ex, imprima_matriz(tab, m, n, trechos, ex.saida));
     // The step keeps the total, so the run's scale still holds.
     Escala propria;
-    if (!ex.escala_pronta) prepare_escala(propria, total_matriz(tab, m, n), m, n);
+    if (!ex.escala_pronta)
+        prepare_escala(propria, total_matriz(tab, m, n), m, n);
     anote_quadro(
         ex, instante,
         escreve_imagem(instante, tab, m, n, ex.escala_pronta ? ex.escala : propria, trechos));
@@ -163,8 +174,11 @@ std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32
     Trecho novos[DIM_MAX] = {};
     if (m > 0 && n > 0 && m <= DIM_MAX && n <= DIM_MAX) {
         alignas(64) Tabuleiro rascunho;
-        tombos = espalhe_area(tab, ativ, rascunho, m, n, instante, novas, novos);
+        tombos = espalhe_area(tab, ativ, rascunho, m, n, instante, novas,
+                              ex.ocupado_pronto ? ex.ocupado : nullptr, novos);
     }
     mostre_instante(tab, m, n, instante + 1, novos, ex);
+    std::memcpy(ex.ocupado, novos, sizeof novos);
+    ex.ocupado_pronto = true;
     return tombos;
 }

@@ -20,6 +20,7 @@ int main()
     }
     std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
     anote_saida(ex, imprima_matriz(tab, m, n, stdout));
-    if (ex.erro_saida == 0) simule(tab, m, n, ex);
+    if (ex.erro_saida == 0)
+        simule(tab, m, n, ex);
     return conclua_execucao(ex);
 }

@@ -39,7 +39,8 @@ void guarde(char *&p, std::size_t &tam, int c)
         p += std::snprintf(p, 4, "...");
         return;
     }
-    if (tam > TEXTO_MAX) return;
+    if (tam > TEXTO_MAX)
+        return;
     if (c >= 0x20 && c < 0x7f)
         *p++ = static_cast<char>(c);
     else
@@ -50,7 +51,8 @@ void guarde(char *&p, std::size_t &tam, int c)
 Lido leia_numero(Leitor &l, std::int32_t &v)
 {
     int c = pule_espacos(l);
-    if (c == EOF) return Lido::fim; // told at the line of the last token, not of a trailing newline
+    if (c == EOF)
+        return Lido::fim; // told at the line of the last token, not of a trailing newline
     l.linha_lida = l.linha;
     char *p = l.texto;
     std::size_t tam = 0;
@@ -60,7 +62,8 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     std::size_t digitos = 0;
     for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
         guarde(p, tam, c);
-        if (inicio && (c == '-' || c == '+')) continue;
+        if (inicio && (c == '-' || c == '+'))
+            continue;
         if (c < '0' || c > '9') {
             valido = false;
             continue;
@@ -70,10 +73,13 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
             valor = valor * 10 + (c - '0');
     }
     *p = '\0';
-    if (c != EOF) std::ungetc(c, l.entrada);
-    if (!valido || digitos == 0) return Lido::invalido;
+    if (c != EOF)
+        std::ungetc(c, l.entrada);
+    if (!valido || digitos == 0)
+        return Lido::invalido;
     valor = negativo ? -valor : valor;
-    if (valor < INT32_MIN || valor > INT32_MAX) return Lido::grande;
+    if (valor < INT32_MIN || valor > INT32_MAX)
+        return Lido::grande;
     v = static_cast<std::int32_t>(valor);
     return Lido::numero;
 }
@@ -101,8 +107,10 @@ bool exija(Leitor &l, std::int32_t &v, const char *o_que)
 
 bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
 {
-    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas")) return false;
-    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX) return true;
+    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas"))
+        return false;
+    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
+        return true;
     avise(l.erros, "linha %lld: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d",
           static_cast<long long>(l.linha_lida), m, n, DIM_MAX);
     return false;
@@ -150,7 +158,8 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
                   static_cast<long long>(l.linha_lida));
             break;
         }
-        if (r == Lido::numero && c[0] == SENTINELA) break;
+        if (r == Lido::numero && c[0] == SENTINELA)
+            break;
         if (r != Lido::numero) {
             explique(l, r, "a linha de uma casa");
             return false;
@@ -159,7 +168,8 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
             !guarde_casa(l, tab, m, n, c, positivos))
             return false;
     }
-    if (positivos <= INT32_MAX) return true;
+    if (positivos <= INT32_MAX)
+        return true;
     avise(l.erros, "a soma dos valores positivos e %lld graos, acima do limite de %d",
           static_cast<long long>(positivos), INT32_MAX);
     return false;
@@ -172,7 +182,8 @@ bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
 {
     std::fputs("Simulador de monte de areia\n", saida);
     Leitor l{entrada, erros, 1, 1, {}};
-    if (!leia_dimensoes(l, m, n)) return false;
+    if (!leia_dimensoes(l, m, n))
+        return false;
     zere_matriz(tab, m, n);
     return leia_casas(l, tab, m, n);
 }

@@ -43,7 +43,8 @@ inline char *escreva_campo(char *p, std::int64_t v, std::int32_t w)
     char tmp[24];
     std::uint64_t u = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
     char *ini = escreva_decimal(tmp + sizeof tmp, u);
-    if (v < 0) *--ini = '-';
+    if (v < 0)
+        *--ini = '-';
     auto tam = static_cast<std::int32_t>(tmp + sizeof tmp - ini);
     if (tam < w) {
         std::memset(p, ' ', static_cast<std::size_t>(w - tam));

@@ -88,8 +88,10 @@ int escreva_fd(int fd, const char *dados, std::size_t tam)
 {
     while (tam > 0) {
         ssize_t k = write(fd, dados, tam);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return k < 0 ? errno : EIO;
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return k < 0 ? errno : EIO;
         dados += k;
         tam -= static_cast<std::size_t>(k);
     }
@@ -99,9 +101,11 @@ int escreva_fd(int fd, const char *dados, std::size_t tam)
 int grave_arquivo(const char *nome, const char *dados, std::size_t tam)
 {
     int fd = open(nome, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
+    if (fd < 0)
+        return errno;
     int erro = escreva_fd(fd, dados, tam);
-    if (close(fd) != 0 && erro == 0) erro = errno;
+    if (close(fd) != 0 && erro == 0)
+        erro = errno;
     return erro;
 }
 
@@ -110,11 +114,14 @@ int grave_arquivo(const char *nome, const char *dados, std::size_t tam)
 std::int32_t cinza(std::int32_t v, double media)
 {
     // A board without grains (or with a negative total) has no scale: grains are white.
-    if (!(media > 0)) return v > 0 ? 255 : 0;
+    if (!(media > 0))
+        return v > 0 ? 255 : 0;
     // The product is 64-bit, exact in a double, and equal to the 32-bit one wherever that fits.
     double q = static_cast<double>(std::int64_t{v} * 255) / (media + media);
-    if (q >= 255) return 255;
-    if (q <= 0) return 0;
+    if (q >= 255)
+        return 255;
+    if (q <= 0)
+        return 0;
     return static_cast<std::int32_t>(q);
 }
 

@@ -24,9 +24,11 @@ Progresso prepare_progresso(int fd_saida, int fd_erros)
 void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, std::int32_t ativas,
                       std::int32_t casas, std::int64_t espalhamentos)
 {
-    if (!pr.ativo || erros == nullptr) return;
+    if (!pr.ativo || erros == nullptr)
+        return;
     std::int64_t t = agora_ns();
-    if (t < pr.proximo_ns) return;
+    if (t < pr.proximo_ns)
+        return;
     pr.proximo_ns = t + INTERVALO_NS;
     pr.desenhado = true;
     // \033[K clears what a longer earlier line left behind.
@@ -37,7 +39,8 @@ void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, st
 
 void apague_progresso(Progresso &pr, std::FILE *erros)
 {
-    if (!pr.desenhado || erros == nullptr) return;
+    if (!pr.desenhado || erros == nullptr)
+        return;
     std::fputs("\r\033[K", erros);
     std::fflush(erros);
     pr.desenhado = false;

@@ -8,12 +8,14 @@
 
 Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
 {
-    return Execucao{saida, erros, 0, 0, false, Progresso{false, false, 0}, false, Escala{}};
+    return Execucao{saida, erros,    0,     0, false, Progresso{false, false, 0},
+                    false, Escala{}, false, {}};
 }
 
 void avise(std::FILE *erros, const char *formato, ...)
 {
-    if (erros == nullptr) return;
+    if (erros == nullptr)
+        return;
     std::va_list ap;
     va_start(ap, formato);
     std::fputs("areia: ", erros);
@@ -24,7 +26,8 @@ void avise(std::FILE *erros, const char *formato, ...)
 
 void anote_saida(Execucao &ex, int erro)
 {
-    if (erro == 0 || ex.erro_saida != 0) return;
+    if (erro == 0 || ex.erro_saida != 0)
+        return;
     ex.erro_saida = erro;
     apague_progresso(ex.progresso, ex.erros);
     avise(ex.erros, "erro ao escrever na saida padrao: %s", std::strerror(erro));
@@ -32,7 +35,8 @@ void anote_saida(Execucao &ex, int erro)
 
 void anote_quadro(Execucao &ex, std::int32_t instante, int erro)
 {
-    if (erro == 0) return;
+    if (erro == 0)
+        return;
     if (ex.quadros_falhos++ == 0) {
         char nome[32];
         nomeie_imagem(nome, instante);
@@ -44,7 +48,8 @@ void anote_quadro(Execucao &ex, std::int32_t instante, int erro)
 int conclua_execucao(Execucao &ex)
 {
     apague_progresso(ex.progresso, ex.erros);
-    if (ex.erro_saida == 0 && std::fflush(ex.saida) != 0) anote_saida(ex, errno != 0 ? errno : EIO);
+    if (ex.erro_saida == 0 && std::fflush(ex.saida) != 0)
+        anote_saida(ex, errno != 0 ? errno : EIO);
     if (ex.quadros_falhos > 0)
         avise(ex.erros, "%d quadro(s) nao puderam ser gravados", ex.quadros_falhos);
     return ex.erro_saida != 0 || ex.quadros_falhos > 0 || ex.interrompida ? 1 : 0;

@@ -16,6 +16,8 @@ struct Execucao {
     Progresso progresso;
     bool escala_pronta; // the run's gray scale, made from its total before the first frame
     Escala escala;
+    bool ocupado_pronto;     // the occupied spans of the board as the last step left it, valid
+    Trecho ocupado[DIM_MAX]; // while nothing but the steps of one run writes the board
 };
 
 Execucao prepare_execucao(std::FILE *saida, std::FILE *erros);

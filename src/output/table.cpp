@@ -10,11 +10,35 @@ namespace {
 
 // Fields of up to this width fit, with "| " and the trailing space, in one 8-byte store.
 constexpr std::int32_t LARGURA_CURTA = 5;
-// Small values get their cell text from a per-table cache; larger ones are formatted.
-constexpr std::int32_t CACHE_CELULAS = 64;
+// Small values, and every column number, get their cell text from a per-table cache.
+constexpr std::int32_t CACHE_CELULAS = DIM_MAX;
 // The widest row pair: a rule and a row of 128 cells of the widest field (11), plus slack.
 constexpr std::size_t LINHAS_MAX = 2 * (4 + DIM_MAX * 14 + 2) + 16;
 constexpr std::size_t TAM_BUFFER = std::size_t{1} << 17;
+
+struct Rotulos {
+    char c[DIM_MAX][4];
+};
+
+constexpr Rotulos faca_rotulos()
+{
+    Rotulos r{};
+    for (std::size_t i = 0; i < DIM_MAX; i++) {
+        r.c[i][0] = i >= 100 ? static_cast<char>('0' + i / 100) : ' ';
+        r.c[i][1] = i >= 10 ? static_cast<char>('0' + i / 10 % 10) : ' ';
+        r.c[i][2] = static_cast<char>('0' + i % 10);
+        r.c[i][3] = ' ';
+    }
+    return r;
+}
+
+// "%3d " of every row number.
+constexpr Rotulos ROTULOS = faca_rotulos();
+
+struct Cache {
+    std::int32_t limite; // values below it have their text here
+    std::uint64_t texto[CACHE_CELULAS];
+};
 
 struct Texto {
     char *ini;
@@ -33,7 +57,8 @@ std::int32_t digitos(std::int64_t h)
 
 void descarregue(Texto &t)
 {
-    if (t.erro == 0) t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
+    if (t.erro == 0)
+        t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
     t.p = t.ini;
 }
 
@@ -50,19 +75,6 @@ char *formate_regua(char *p, std::int32_t tracos, std::int32_t n)
     return p + 2;
 }
 
-char *formate_cabecalho(char *p, std::int32_t w, std::int32_t n)
-{
-    std::memcpy(p, "    ", 4);
-    p += 4;
-    for (std::int32_t j = 0; j < n; j++) {
-        std::memcpy(p, "  ", 2);
-        p = escreva_campo(p + 2, j, w);
-        *p++ = ' ';
-    }
-    *p++ = '\n';
-    return p;
-}
-
 char *formate_celula(char *p, std::int32_t v, std::int32_t w)
 {
     std::memcpy(p, "| ", 2);
@@ -71,24 +83,48 @@ char *formate_celula(char *p, std::int32_t v, std::int32_t w)
     return p + 1;
 }
 
-// Cell texts "| %*d " of 0 .. CACHE_CELULAS - 1, each padded to 8 bytes.
-void prepare_cache(std::uint64_t (&cache)[CACHE_CELULAS], std::int32_t w)
+// The cell texts "| %*d " of 0 .. limite - 1, each padded to 8 bytes; limite stays 0 for
+// fields too wide for them.
+void prepare_cache(Cache &c, std::int32_t w)
 {
-    for (std::int32_t v = 0; v < CACHE_CELULAS; v++) {
-        char tmp[16] = {};
-        formate_celula(tmp, v, w);
-        std::memcpy(&cache[v], tmp, sizeof cache[v]);
+    c.limite = w > LARGURA_CURTA ? 0 : w >= 3 ? CACHE_CELULAS : w == 2 ? 100 : w == 1 ? 10 : 0;
+    for (std::int32_t v = 0; v < c.limite; v++) {
+        char tmp[8];
+        std::memcpy(tmp, "|       ", sizeof tmp);
+        escreva_decimal(tmp + 2 + w, static_cast<std::uint32_t>(v));
+        std::memcpy(&c.texto[v], tmp, sizeof tmp);
     }
 }
 
+// Column numbers never exceed n - 1, which the width always holds.
+char *formate_cabecalho(char *p, std::int32_t w, std::int32_t n, const Cache &c)
+{
+    std::memcpy(p, "    ", 4);
+    p += 4;
+    for (std::int32_t j = 0; j < n; j++) {
+        if (j < c.limite) {
+            std::memcpy(p, &c.texto[j], sizeof c.texto[j]);
+            *p = ' ';
+            p += w + 3;
+        } else {
+            std::memcpy(p, "  ", 2);
+            p = escreva_campo(p + 2, j, w);
+            *p++ = ' ';
+        }
+    }
+    *p++ = '\n';
+    return p;
+}
+
 char *formate_celulas_curtas(char *p, const std::int32_t *linha, std::int32_t n, std::int32_t w,
-                             const std::uint64_t (&cache)[CACHE_CELULAS])
+                             const Cache &c)
 {
     const std::int32_t passo = w + 3;
+    const auto limite = static_cast<std::uint32_t>(c.limite);
     for (std::int32_t j = 0; j < n; j++) {
         auto v = static_cast<std::uint32_t>(linha[j]);
-        if (v < CACHE_CELULAS) {
-            std::memcpy(p, &cache[v], sizeof cache[v]);
+        if (v < limite) {
+            std::memcpy(p, &c.texto[v], sizeof c.texto[v]);
             p += passo;
         } else {
             p = formate_celula(p, linha[j], w);
@@ -128,23 +164,23 @@ void ache_trechos(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Trecho (
 }
 
 // A row of n zero cells, copied from the cell text of 0.
-void formate_zeros(char *p, std::int32_t n, std::int32_t w,
-                   const std::uint64_t (&cache)[CACHE_CELULAS])
+void formate_zeros(char *p, std::int32_t n, std::int32_t w, const Cache &c)
 {
     const auto passo = static_cast<std::size_t>(w) + 3;
     for (std::int32_t j = 0; j < n; j++, p += passo) {
-        if (w <= LARGURA_CURTA)
-            std::memcpy(p, &cache[0], sizeof cache[0]);
+        if (c.limite > 0)
+            std::memcpy(p, &c.texto[0], sizeof c.texto[0]);
         else
             formate_celula(p, 0, w);
     }
 }
 
 char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, std::int32_t w,
-                    const char *zeros, const std::uint64_t (&cache)[CACHE_CELULAS])
+                    const char *zeros, const Cache &cache)
 {
     const auto passo = static_cast<std::size_t>(w) + 3;
-    if (tr.ini >= tr.fim) tr = {n, n};
+    if (tr.ini >= tr.fim)
+        tr = {n, n};
     std::memcpy(p, zeros, static_cast<std::size_t>(tr.ini) * passo);
     p += static_cast<std::size_t>(tr.ini) * passo;
     p = w <= LARGURA_CURTA ? formate_celulas_curtas(p, linha + tr.ini, tr.fim - tr.ini, w, cache)
@@ -166,9 +202,11 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 
 int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
 {
-    if (tam == 0) return 0;
+    if (tam == 0)
+        return 0;
     errno = 0;
-    if (std::fwrite(dados, 1, tam, saida) == tam) return 0;
+    if (std::fwrite(dados, 1, tam, saida) == tam)
+        return 0;
     return errno != 0 ? errno : EIO;
 }
 
@@ -192,19 +230,20 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n,
     const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
     char regua[LINHAS_MAX];
     const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
-    std::uint64_t cache[CACHE_CELULAS];
-    if (w <= LARGURA_CURTA) prepare_cache(cache, w);
+    Cache cache;
+    prepare_cache(cache, w);
     char zeros[LINHAS_MAX];
     formate_zeros(zeros, n, w, cache);
 
     char buffer[TAM_BUFFER];
     Texto t{buffer, buffer, saida, 0};
-    t.p = formate_cabecalho(t.p, w, n);
+    t.p = formate_cabecalho(t.p, w, n, cache);
     for (std::int32_t i = 0; i < m; i++) {
-        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX) descarregue(t);
+        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
+            descarregue(t);
         std::memcpy(t.p, regua, tam_regua);
-        t.p = escreva_campo(t.p + tam_regua, i, 3);
-        *t.p++ = ' ';
+        std::memcpy(t.p + tam_regua, ROTULOS.c[i], 4);
+        t.p += tam_regua + 4;
         t.p = formate_linha(t.p, tab[i], n, trechos[i], w, zeros, cache);
     }
     std::memcpy(t.p, regua, tam_regua);
