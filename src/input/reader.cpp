@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::int32_t SENTINELA = -1;
 constexpr std::size_t TEXTO_MAX = 40; // of a bad token, shown in its message
+constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
 
 struct Leitor {
     std::FILE *entrada;
@@ -69,7 +70,8 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
             continue;
         }
         digitos++;
-        if (valor <= INT32_MAX) // past that it is out of range anyway; stop before it overflows
+        // Past 2^31 no sign can bring it back into range; stop before it could overflow.
+        if (valor <= LIMITE)
             valor = valor * 10 + (c - '0');
     }
     *p = '\0';
@@ -77,6 +79,8 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
         std::ungetc(c, l.entrada);
     if (!valido || digitos == 0)
         return Lido::invalido;
+    if (valor > LIMITE)
+        return Lido::grande;
     valor = negativo ? -valor : valor;
     if (valor < INT32_MIN || valor > INT32_MAX)
         return Lido::grande;

@@ -48,7 +48,7 @@ void anote_quadro(Execucao &ex, std::int32_t instante, int erro)
 int conclua_execucao(Execucao &ex)
 {
     apague_progresso(ex.progresso, ex.erros);
-    if (ex.erro_saida == 0 && std::fflush(ex.saida) != 0)
+    if (ex.erro_saida == 0 && (std::fflush(ex.saida) != 0 || std::ferror(ex.saida) != 0))
         anote_saida(ex, errno != 0 ? errno : EIO);
     if (ex.quadros_falhos > 0)
         avise(ex.erros, "%d quadro(s) nao puderam ser gravados", ex.quadros_falhos);

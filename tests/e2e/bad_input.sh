@@ -31,6 +31,7 @@ binario|2 2\n\001\002 0 1 -1|linha 2: esperava um numero inteiro para a linha de
 token longo|2 2 0 0 1111111111222222222233333333334444444444x -1|linha 1: esperava um numero inteiro para o valor da casa, encontrou "1{10}2{10}3{10}4{10}\.\.\."
 alem de 32 bits|2 2\n0 0 2147483648\n-1|linha 2: numero fora do intervalo de 32 bits para o valor da casa: "2147483648"
 abaixo de 32 bits|-2147483649 2 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "-2147483649"
+negativo com digitos demais|-21474836480 1 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "-21474836480"
 muitos digitos|99999999999999999999999999 1 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "9+"
 zero linhas|0 5 -1|linha 1: dimensoes invalidas 0 x 5: linhas e colunas vao de 1 a 128
 colunas demais|3\n129\n-1|linha 2: dimensoes invalidas 3 x 129: linhas e colunas vao de 1 a 128
