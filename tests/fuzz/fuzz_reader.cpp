@@ -12,11 +12,13 @@ namespace {
 
 bool pequeno(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (m * n > 64) return false;
+    if (m * n > 64)
+        return false;
     std::int64_t positivos = 0;
     for (std::int32_t i = 0; i < m; i++) {
         for (std::int32_t j = 0; j < n; j++) {
-            if (tab[i][j] < -2000) return false;
+            if (tab[i][j] < -2000)
+                return false;
             positivos += tab[i][j] > 0 ? tab[i][j] : 0;
         }
     }
@@ -29,7 +31,8 @@ bool pequeno(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     char modelo[] = "/tmp/areia-fuzz-XXXXXX";
-    if (mkdtemp(modelo) == nullptr || chdir(modelo) != 0) std::abort();
+    if (mkdtemp(modelo) == nullptr || chdir(modelo) != 0)
+        std::abort();
     return 0;
 }
 
@@ -39,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::FILE *entrada =
         tam > 0 ? fmemopen(const_cast<std::uint8_t *>(dados), tam, "r") : fmemopen(vazio, 0, "r");
     std::FILE *nulo = std::fopen("/dev/null", "w");
-    if (entrada == nullptr || nulo == nullptr) std::abort();
+    if (entrada == nullptr || nulo == nullptr)
+        std::abort();
     alignas(64) Tabuleiro tab;
     std::int32_t m = 0;
     std::int32_t n = 0;

@@ -44,7 +44,8 @@ int rode()
 {
     int m = 0, n = 0, i = 0, j = 0, v = 0;
     std::puts("Simulador de monte de areia");
-    if (std::scanf("%d %d", &m, &n) != 2) return 1;
+    if (std::scanf("%d %d", &m, &n) != 2)
+        return 1;
     while (std::scanf("%d", &i) == 1 && i != -1 && std::scanf("%d %d", &j, &v) == 2)
         tab[i][j] = v;
     std::printf("Configuracao inicial\nInstante 0:\n");
@@ -61,7 +62,8 @@ int rode()
     for (;;) {
         t = passo(m, n, instante, a);
         total += t;
-        if (t == 0 || m * n - ativas <= a) break;
+        if (t == 0 || m * n - ativas <= a)
+            break;
         ativas += a;
         instante++;
     }
@@ -99,9 +101,12 @@ int gere(unsigned semente)
     long long positivos = 0;
     for (int k = 0; k < casas; k++) {
         int v = ate(6);
-        if (modo == 1 && ate(3) == 0) v = ate(ate(2) ? 100000 : 2000000000);
-        if (modo == 2 && ate(3) == 0) v = -1 - ate(ate(2) ? 9 : 2000000000);
-        if (v > 0 && positivos + v > teto) v = 1;
+        if (modo == 1 && ate(3) == 0)
+            v = ate(ate(2) ? 100000 : 2000000000);
+        if (modo == 2 && ate(3) == 0)
+            v = -1 - ate(ate(2) ? 9 : 2000000000);
+        if (v > 0 && positivos + v > teto)
+            v = 1;
         positivos += v > 0 ? v : 0;
         std::printf("%d %d %d\n", std::min(127, ate(m + (ate(10) == 0))), ate(n), v);
     }

@@ -105,10 +105,14 @@ inline int passo(Tabuleiro &t, Tabuleiro &a, Tabuleiro &novo, int m, int n, int 
                 novas++;
                 a[i][j] = instante;
             }
-            if (i > 0) novo[i - 1][j]++;
-            if (j > 0) novo[i][j - 1]++;
-            if (i < m - 1) novo[i + 1][j]++;
-            if (j < n - 1) novo[i][j + 1]++;
+            if (i > 0)
+                novo[i - 1][j]++;
+            if (j > 0)
+                novo[i][j - 1]++;
+            if (i < m - 1)
+                novo[i + 1][j]++;
+            if (j < n - 1)
+                novo[i][j + 1]++;
         }
     for (int i = 0; i < m; i++)
         for (int j = 0; j < n; j++)
