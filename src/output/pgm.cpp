@@ -32,8 +32,7 @@ char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const 
 {
     for (std::int32_t j = 0; j < n; j++) {
         auto v = static_cast<std::uint32_t>(linha[j]);
-        p = escreva_cinza(p,
-                          v < CACHE_CINZAS ? e.texto[v] : texto_do_cinza(cinza(linha[j], e.media)));
+        p = escreva_cinza(p, v < CACHE_CINZAS ? e.texto[v] : e.por_cinza[cinza(linha[j], e.media)]);
     }
     return p;
 }
@@ -131,8 +130,10 @@ void prepare_escala(Escala &e, std::int64_t total, std::int32_t m, std::int32_t 
     // cell by cell equals the exact total converted once.
     e.total = total;
     e.media = static_cast<double>(total) / (static_cast<double>(n) * static_cast<double>(m));
+    for (std::int32_t g = 0; g < 256; g++)
+        e.por_cinza[g] = texto_do_cinza(g);
     for (std::int32_t v = 0; v < CACHE_CINZAS; v++)
-        e.texto[v] = texto_do_cinza(cinza(v, e.media));
+        e.texto[v] = e.por_cinza[cinza(v, e.media)];
 }
 
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,

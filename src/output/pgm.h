@@ -16,6 +16,7 @@ struct Escala {
     std::int64_t total;
     double media;
     std::uint64_t texto[CACHE_CINZAS];
+    std::uint64_t por_cinza[256]; // the same text by gray, for larger counts
 };
 
 // The gray of a cell holding v grains on a board whose mean is media.

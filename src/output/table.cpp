@@ -75,12 +75,17 @@ char *formate_regua(char *p, std::int32_t tracos, std::int32_t n)
     return p + 2;
 }
 
+// "| %*d " for a value that fits the table's width, as every value of the table does. Writes
+// 16 bytes, of which the cell keeps w + 3 (at most 14).
 char *formate_celula(char *p, std::int32_t v, std::int32_t w)
 {
-    std::memcpy(p, "| ", 2);
-    p = escreva_campo(p + 2, v, w);
-    *p = ' ';
-    return p + 1;
+    std::memcpy(p, "|               ", 16);
+    char *fim = p + 2 + w;
+    auto u = static_cast<std::uint32_t>(v);
+    char *ini = escreva_decimal(fim, v < 0 ? 0 - u : u);
+    if (v < 0)
+        ini[-1] = '-';
+    return fim + 1;
 }
 
 // The cell texts "| %*d " of 0 .. limite - 1, each padded to 8 bytes; limite stays 0 for
