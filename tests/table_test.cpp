@@ -57,7 +57,10 @@ TEST(Tabela, Exemplos)
                                "  1 | -1 | -1 |  0 |\n"
                                "    +----+----+----+\n");
     EXPECT_EQ(tabela(t, 0, 3), "      0   1   2 \n    +---+---+---+\n");
-    EXPECT_EQ(linha_horizontal(4, 2, stdout), 0);
+    EXPECT_EQ(capture([](std::FILE *f) { EXPECT_EQ(linha_horizontal(4, 2, f), 0); }),
+              "    +----+----+\n");
+    EXPECT_EQ(capture([](std::FILE *f) { linha_horizontal(0, 0, f); }), "    +\n");
+    EXPECT_EQ(capture([](std::FILE *f) { linha_horizontal(3000, 1, f); }).size(), 3007U);
 }
 
 // Every width from 1 to 11, negatives, extremes and junk outside the live area: the fast
@@ -71,6 +74,17 @@ TEST(Tabela, IgualAoSnprintf)
         alignas(64) Tabuleiro t;
         sorteie(t, r, m, n, k % 3);
         ASSERT_EQ(tabela(t, m, n), simples::tabela(t, m, n)) << m << "x" << n << " caso " << k;
+    }
+}
+
+// The widest rows at every height, so that the buffer fills at every possible point.
+TEST(Tabela, LinhasLargasEmTodaAltura)
+{
+    alignas(64) Tabuleiro t;
+    for (int m = 1; m <= DIM_MAX; m++) {
+        preencha(t, m, DIM_MAX, {INT32_MIN});
+        t[m - 1][DIM_MAX - 1] = INT32_MAX;
+        ASSERT_EQ(tabela(t, m, DIM_MAX), simples::tabela(t, m, DIM_MAX)) << m;
     }
 }
 

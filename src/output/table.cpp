@@ -215,11 +215,20 @@ int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
     return errno != 0 ? errno : EIO;
 }
 
+// Any number of dashes: the tables build their rules themselves, this serves other callers.
 int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
 {
-    char regua[LINHAS_MAX];
-    char *fim = formate_regua(regua, tracos, std::min(n, DIM_MAX));
-    return escreva_tudo(saida, regua, static_cast<std::size_t>(fim - regua));
+    errno = 0;
+    std::fputs("    ", saida);
+    for (std::int32_t j = 0; j < n; j++) {
+        std::fputc('+', saida);
+        for (std::int32_t k = 0; k < tracos; k++)
+            std::fputc('-', saida);
+    }
+    std::fputs("+\n", saida);
+    if (std::ferror(saida) == 0)
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
@@ -251,6 +260,8 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n,
         t.p += tam_regua + 4;
         t.p = formate_linha(t.p, tab[i], n, trechos[i], w, zeros, cache);
     }
+    if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
+        descarregue(t);
     std::memcpy(t.p, regua, tam_regua);
     t.p += tam_regua;
     descarregue(t);
