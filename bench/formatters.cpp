@@ -73,37 +73,49 @@ void imagem_simples(benchmark::State &st)
 
 // A whole instant of a settling 128 x 128 pile: the step, its table (to /dev/null) and its
 // frame (a file in the working directory), against the plain step and snprintf rendering.
-void instante_rapido(benchmark::State &st)
-{
+// Each iteration starts again from the same board, outside the timing.
+struct Instante {
+    alignas(64) Tabuleiro original;
     alignas(64) Tabuleiro t;
     alignas(64) Tabuleiro a;
-    encha(t, false);
-    for (auto &linha : a)
+    alignas(64) Tabuleiro novo;
+};
+
+void recomece(benchmark::State &st, Instante &x)
+{
+    st.PauseTiming();
+    copie_matriz(x.original, x.t, DIM_MAX, DIM_MAX);
+    for (auto &linha : x.a)
         for (auto &c : linha)
             c = -1;
-    Execucao ex = prepare_execucao(nulo(), nullptr);
+    st.ResumeTiming();
+}
+
+void instante_rapido(benchmark::State &st)
+{
+    static Instante x;
+    encha(x.original, false);
     std::int32_t novas = 0;
-    for (auto _ : st)
-        benchmark::DoNotOptimize(espalhe(t, a, DIM_MAX, DIM_MAX, 0, novas, ex));
+    for (auto _ : st) {
+        recomece(st, x);
+        Execucao ex = prepare_execucao(nulo(), nullptr);
+        benchmark::DoNotOptimize(espalhe(x.t, x.a, DIM_MAX, DIM_MAX, 0, novas, ex));
+    }
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);
 }
 
 void instante_simples(benchmark::State &st)
 {
-    alignas(64) Tabuleiro t;
-    alignas(64) Tabuleiro a;
-    alignas(64) Tabuleiro novo;
-    encha(t, false);
-    for (auto &linha : a)
-        for (auto &c : linha)
-            c = -1;
+    static Instante x;
+    encha(x.original, false);
     int novas = 0;
     for (auto _ : st) {
-        benchmark::DoNotOptimize(simples::passo(t, a, novo, DIM_MAX, DIM_MAX, 0, novas));
-        std::string s = simples::tabela(t, DIM_MAX, DIM_MAX);
+        recomece(st, x);
+        benchmark::DoNotOptimize(simples::passo(x.t, x.a, x.novo, DIM_MAX, DIM_MAX, 0, novas));
+        std::string s = simples::tabela(x.t, DIM_MAX, DIM_MAX);
         std::fwrite(s.data(), 1, s.size(), nulo());
         std::FILE *f = std::fopen("img000001.pgm", "w");
-        std::fputs(simples::imagem(t, DIM_MAX, DIM_MAX).c_str(), f);
+        std::fputs(simples::imagem(x.t, DIM_MAX, DIM_MAX).c_str(), f);
         std::fclose(f);
     }
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);
