@@ -2,7 +2,9 @@
 
 #include "output/report.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -16,9 +18,10 @@ struct Leitor {
     std::int64_t linha;      // of the next character
     std::int64_t linha_lida; // where the last token started
     char texto[TEXTO_MAX * 4 + 8];
+    int erro; // errno of a failed read
 };
 
-enum class Lido { numero, fim, invalido, grande };
+enum class Lido { numero, fim, invalido, grande, falha };
 
 bool eh_espaco(int c)
 {
@@ -48,12 +51,21 @@ void guarde(char *&p, std::size_t &tam, int c)
         p += std::snprintf(p, 5, "\\x%02x", c);
 }
 
+// The end of the input, or a failure to read it (standard input may be a directory).
+Lido lido_no_fim(Leitor &l)
+{
+    if (std::ferror(l.entrada) == 0)
+        return Lido::fim;
+    l.erro = errno != 0 ? errno : EIO;
+    return Lido::falha;
+}
+
 // Reads one whitespace-delimited token: an optional sign and decimal digits, nothing else.
 Lido leia_numero(Leitor &l, std::int32_t &v)
 {
     int c = pule_espacos(l);
     if (c == EOF)
-        return Lido::fim; // told at the line of the last token, not of a trailing newline
+        return lido_no_fim(l); // told at the line of the last token, not of a trailing newline
     l.linha_lida = l.linha;
     char *p = l.texto;
     std::size_t tam = 0;
@@ -75,6 +87,8 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
             valor = valor * 10 + (c - '0');
     }
     *p = '\0';
+    if (c == EOF && lido_no_fim(l) == Lido::falha)
+        return Lido::falha;
     if (c != EOF)
         std::ungetc(c, l.entrada);
     if (!valido || digitos == 0)
@@ -100,6 +114,8 @@ void explique(const Leitor &l, Lido r, const char *o_que)
     else if (r == Lido::grande)
         avise(l.erros, "linha %lld: numero fora do intervalo de 32 bits para %s: \"%s\"", linha,
               o_que, l.texto);
+    else if (r == Lido::falha)
+        avise(l.erros, "erro ao ler a entrada: %s", std::strerror(l.erro));
 }
 
 bool exija(Leitor &l, std::int32_t &v, const char *o_que)
@@ -185,7 +201,7 @@ bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
                                std::FILE *saida, std::FILE *erros)
 {
     std::fputs("Simulador de monte de areia\n", saida);
-    Leitor l{entrada, erros, 1, 1, {}};
+    Leitor l{entrada, erros, 1, 1, {}, 0};
     if (!leia_dimensoes(l, m, n))
         return false;
     zere_matriz(tab, m, n);

@@ -47,5 +47,15 @@ sem coluna|2 2\n0 0 1\n1|linha 3: fim da entrada onde se esperava a coluna da ca
 sem valor|2 2\n0 0 1\n1 1\n|linha 3: fim da entrada onde se esperava o valor da casa
 CASOS
 
+# Standard input that cannot be read at all.
+"$bin" </ >out 2>err
+rc=$?
+if [ "$rc" = 1 ] && grep -qx 'areia: erro ao ler a entrada: Is a directory' err; then
+  passou=$((passou + 1))
+else
+  echo "FALHA entrada ilegivel: status $rc, $(cat err)"
+  falhou=$((falhou + 1))
+fi
+
 echo "$passou passed, $falhou failed"
 [ "$falhou" = 0 ]
