@@ -105,6 +105,9 @@ int grave_arquivo(const char *nome, const char *dados, std::size_t tam)
     int erro = escreva_fd(fd, dados, tam);
     if (close(fd) != 0 && erro == 0)
         erro = errno;
+    // A frame cut short would pass for a whole one; leave none instead.
+    if (erro != 0)
+        unlink(nome);
     return erro;
 }
 

@@ -46,6 +46,7 @@ confira "quadro: status" [ "$rc" = 1 ]
 confira "quadro: saida completa" cmp -s "$dir/quadro.out" "$dir/normal.out"
 confira "quadro: mensagem" grep -qx 'areia: nao foi possivel gravar img000001.pgm: No space left on device' "$dir/err"
 confira "quadro: os outros" cmp -s img000002.pgm "$dir/normal/img000002.pgm"
+confira "quadro: nenhum quadro cortado fica" bash -c "! ls img000001.pgm >/dev/null 2>&1"
 
 echo "$passou passed, $falhou failed"
 [ "$falhou" = 0 ]
