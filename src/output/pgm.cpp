@@ -131,7 +131,6 @@ void prepare_escala(Escala &e, std::int64_t total, std::int32_t m, std::int32_t 
 {
     // Every partial sum of the cells is an integer below 2^53, so a double accumulated
     // cell by cell equals the exact total converted once.
-    e.total = total;
     e.media = static_cast<double>(total) / (static_cast<double>(n) * static_cast<double>(m));
     for (std::int32_t g = 0; g < 256; g++)
         e.por_cinza[g] = texto_do_cinza(g);

@@ -13,7 +13,6 @@ inline constexpr std::int32_t CACHE_CINZAS = 256;
 // grains (the gray in the low 4 bytes, the length above them). A run never changes its total,
 // so the run makes its scale once.
 struct Escala {
-    std::int64_t total;
     double media;
     std::uint64_t texto[CACHE_CINZAS];
     std::uint64_t por_cinza[256]; // the same text by gray, for larger counts
