@@ -56,7 +56,7 @@ void imagem_rapida(benchmark::State &st)
     encha(t, st.range(0) != 0);
     std::vector<char> buf(TAM_IMAGEM_MAX);
     Escala e{};
-    prepare_escala(e, total_matriz(t, DIM_MAX, DIM_MAX), DIM_MAX, DIM_MAX);
+    prepare_escala(e, TipoEscala::media, total_matriz(t, DIM_MAX, DIM_MAX), DIM_MAX, DIM_MAX);
     for (auto _ : st)
         benchmark::DoNotOptimize(formate_imagem(buf.data(), t, DIM_MAX, DIM_MAX, e, nullptr));
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);
@@ -98,8 +98,8 @@ void instante_rapido(benchmark::State &st)
     std::int32_t novas = 0;
     for (auto _ : st) {
         recomece(st, x);
-        Execucao ex = prepare_execucao(nulo(), nullptr);
-        benchmark::DoNotOptimize(espalhe(x.t, x.a, DIM_MAX, DIM_MAX, 0, novas, ex));
+        Passo passo{};
+        benchmark::DoNotOptimize(espalhe(x.t, x.a, DIM_MAX, DIM_MAX, 0, novas, passo));
     }
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);
 }

@@ -14,7 +14,7 @@ std::string imagem(const Tabuleiro &t, int m, int n)
 {
     std::vector<char> buf(TAM_IMAGEM_MAX);
     Escala e{};
-    prepare_escala(e, total_matriz(t, m, n), m, n);
+    prepare_escala(e, TipoEscala::media, total_matriz(t, m, n), m, n);
     return {buf.data(), formate_imagem(buf.data(), t, m, n, e, nullptr)};
 }
 

@@ -1,6 +1,5 @@
 #include "engine/step.h"
 #include "helpers.h"
-#include "output/table.h"
 #include "reference/simples.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +7,6 @@
 #include <vector>
 
 namespace {
-
-struct Nulo {
-    std::FILE *f = std::fopen("/dev/null", "w");
-    ~Nulo() { std::fclose(f); }
-};
 
 int passo_simples(Tabuleiro &t, Tabuleiro &a, int m, int n, int instante, int &novas)
 {
@@ -83,15 +77,14 @@ TEST(Espalhe, Casos)
          0},
         {"1x1 sempre tomba", 1, 1, 7, {5}, {-1}, {5}, {7}, 1, 1},
     };
-    Nulo nulo;
     for (const auto &c : casos) {
         alignas(64) Tabuleiro t;
         alignas(64) Tabuleiro a;
         preencha(t, c.m, c.n, c.antes);
         preencha(a, c.m, c.n, c.ativ_antes);
-        Execucao ex = prepare_execucao(nulo.f, nullptr);
+        Passo passo{};
         std::int32_t novas = -9;
-        EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, ex), c.tombos) << c.nome;
+        EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, passo), c.tombos) << c.nome;
         EXPECT_EQ(novas, c.novas) << c.nome;
         EXPECT_EQ(area(t, c.m, c.n), std::vector<std::int32_t>(c.depois)) << c.nome;
         EXPECT_EQ(area(a, c.m, c.n), std::vector<std::int32_t>(c.ativ_depois)) << c.nome;
@@ -99,27 +92,21 @@ TEST(Espalhe, Casos)
     }
 }
 
-TEST(Espalhe, SemLinhasAindaMostraOInstante)
+TEST(Espalhe, SemLinhasNadaTomba)
 {
     alignas(64) Tabuleiro t;
     alignas(64) Tabuleiro a;
     preencha(t, 0, 0, {});
     std::int32_t novas = -9;
-    std::int32_t tombos = -9;
-    std::string texto = capture([&](std::FILE *s) {
-        Execucao ex = prepare_execucao(s, nullptr);
-        tombos = espalhe(t, a, 0, 3, 5, novas, ex);
-    });
-    EXPECT_EQ(tombos, 0);
+    Passo passo{};
+    EXPECT_EQ(espalhe(t, a, 0, 3, 5, novas, passo), 0);
     EXPECT_EQ(novas, 0);
-    EXPECT_EQ(texto, "\nInstante 6:\n      0   1   2 \n    +---+---+---+\n");
 }
 
 // Every shape and magnitude, over several instants: the vectorised step against the plain one.
 TEST(Espalhe, IgualAoPassoSimples)
 {
     std::mt19937 r(20261218);
-    Nulo nulo;
     for (int k = 0; k < 300; k++) {
         int m = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 9));
         int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 9));
@@ -133,11 +120,11 @@ TEST(Espalhe, IgualAoPassoSimples)
                 a[i][j] = r() % 3 == 0 ? static_cast<std::int32_t>(r() % 5) : -1;
         copie_matriz(t, t2, m, n);
         copie_matriz(a, a2, m, n);
-        Execucao ex = prepare_execucao(nulo.f, nullptr);
+        Passo passo{};
         for (int instante = 0; instante < 8; instante++) {
             std::int32_t novas = 0;
             int novas2 = 0;
-            ASSERT_EQ(espalhe(t, a, m, n, instante, novas, ex),
+            ASSERT_EQ(espalhe(t, a, m, n, instante, novas, passo),
                       passo_simples(t2, a2, m, n, instante, novas2));
             ASSERT_EQ(novas, novas2);
             ASSERT_EQ(area(t, m, n), area(t2, m, n)) << m << "x" << n << " caso " << k;

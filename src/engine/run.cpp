@@ -1,43 +1,88 @@
 #include "engine/run.h"
 
-#include "engine/step.h"
-#include "output/pgm.h"
 #include "output/table.h"
 
 #include <cstdint>
 
 namespace {
 
+enum class Fim { nenhum, finito, infinito, limite };
+
 struct Contagem {
-    std::int32_t instante;
-    std::int32_t ativas;        // cells with an activation instant before the last step
+    std::int32_t instante;      // of the board now held
+    std::int32_t ativas;        // cells with an activation instant
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
-    std::int32_t tombos;        // of the last step
-    std::int32_t novas;         // of the last step
+    Fim fim;
 };
 
+const char *desfecho(Fim fim)
+{
+    switch (fim) {
+    case Fim::infinito: return "Sistema infinito.\nConfiguracao quando detectado:\n";
+    case Fim::finito: return "Sistema finito.\nConfiguracao estavel:\n";
+    default: return nullptr;
+    }
+}
+
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
-            const Contagem &c, Execucao &ex)
+            const Contagem &c, Console &con)
 {
     const std::int32_t casas = m * n;
-    const std::int32_t nunca = casas - c.ativas - c.novas;
-    std::FILE *s = ex.saida;
+    const std::int32_t nunca = casas - c.ativas;
+    std::FILE *s = con.saida;
     std::fprintf(s, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
                  static_cast<long long>(total_matriz(tab, m, n)));
-    std::fprintf(s, "Simulacao encerrada no instante %d.\n", c.instante + 1);
+    std::fprintf(s, "Simulacao encerrada no instante %d.\n", c.instante);
     std::fprintf(s, "Total de espalhamentos ao longo do processo: %lld\n",
                  static_cast<long long>(c.espalhamentos));
     std::fprintf(s, "Total de casas que nunca foram ativadas: %d (%.1f%%)\n", nunca,
                  100.0 * nunca / casas);
-    std::fputs(c.tombos != 0 ? "Sistema infinito.\nConfiguracao quando detectado:\n"
-                             : "Sistema finito.\nConfiguracao estavel:\n",
-               s);
-    anote_saida(ex, imprima_matriz(tab, m, n, s));
+    if (c.fim == Fim::limite)
+        std::fprintf(s,
+                     "Sistema nao decidido: limite de %d instantes atingido.\n"
+                     "Configuracao no limite:\n",
+                     c.instante);
+    else
+        std::fputs(desfecho(c.fim), s);
+    anote_saida(con, imprima_matriz(tab, m, n, s));
     std::fputs("Primeiro instante de ativacao de cada casa:\n", s);
-    anote_saida(ex, imprima_matriz(ativ, m, n, s));
+    anote_saida(con, imprima_matriz(ativ, m, n, s));
+}
+
+void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
+                     const Passo &passo, Execucao &ex)
+{
+    if (!ex.op.resumo) {
+        std::fprintf(ex.con.saida, "\nInstante %d:\n", instante);
+        anote_saida(ex.con, imprima_matriz(tab, m, n, passo.ocupado, ex.con.saida));
+    }
+    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupado);
+}
+
+// Instant 0, the multiples of the user's step and the last instant are shown.
+bool mostrado(const Opcoes &op, const Contagem &c)
+{
+    return c.fim != Fim::nenhum || c.instante % op.a_cada == 0;
+}
+
+Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
+                 std::int32_t instante, std::int32_t limite)
+{
+    if (tombos == 0)
+        return Fim::finito;
+    if (ativas == casas)
+        return Fim::infinito;
+    return instante == limite ? Fim::limite : Fim::nenhum;
 }
 
 } // namespace
+
+Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
+{
+    Execucao ex{opcoes_padrao(), prepare_console(saida, erros), {}, false};
+    prepare_quadros(ex.quadros, ex.op, erros);
+    return ex;
+}
 
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
 {
@@ -54,26 +99,39 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
 
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
-    prepare_escala(ex.escala, total_matriz(tab, m, n), m, n);
-    ex.escala_pronta = true;
-    anote_quadro(ex, 0, escreve_imagem(0, tab, m, n, ex.escala, nullptr));
-    alignas(64) Tabuleiro ativ;
-    Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0, 0, 0};
     const std::int32_t casas = m * n;
-    for (;;) {
-        c.tombos = espalhe(tab, ativ, m, n, c.instante, c.novas, ex);
-        c.espalhamentos += c.tombos;
-        if (c.tombos == 0 || casas - c.ativas <= c.novas || ex.erro_saida != 0)
-            break;
-        if (c.instante == INT32_MAX - 1) {
+    prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
+    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, nullptr);
+    alignas(64) Tabuleiro ativ;
+    Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
+               ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
+    Passo passo{};
+    while (c.fim == Fim::nenhum) {
+        if (c.instante == INT32_MAX) {
             ex.interrompida = true;
-            avise(ex.erros, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
+            avise(ex.con.erros, "limite de %d instantes atingido; simulacao interrompida",
+                  INT32_MAX);
             return;
         }
-        c.ativas += c.novas;
+        std::int32_t novas = 0;
+        const std::int32_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
+        c.espalhamentos += tombos;
+        c.ativas += novas;
         c.instante++;
-        mostre_progresso(ex.progresso, ex.erros, c.instante, c.ativas, casas, c.espalhamentos);
+        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
+        if (mostrado(ex.op, c))
+            mostre_instante(tab, m, n, c.instante, passo, ex);
+        if (ex.con.erro != 0)
+            return;
+        mostre_progresso(ex.con.progresso, ex.con.erros, c.instante, c.ativas, casas,
+                         c.espalhamentos);
     }
-    if (ex.erro_saida == 0)
-        relate(tab, ativ, m, n, c, ex);
+    relate(tab, ativ, m, n, c, ex.con);
+}
+
+int conclua_execucao(Execucao &ex)
+{
+    const bool saida_ok = feche_saida(ex.con) == 0;
+    const bool quadros_ok = conclua_quadros(ex.quadros, ex.con);
+    return saida_ok && quadros_ok && !ex.interrompida ? 0 : 1;
 }

@@ -1,13 +1,31 @@
-// A whole run: steps until the pile settles or every cell has toppled, then the summary.
+// A whole run: steps until the pile settles, every cell has toppled or the user's limit is
+// reached, then the summary.
 #pragma once
 
 #include "engine/board.h"
+#include "engine/step.h"
+#include "input/options.h"
+#include "output/pgm.h"
 #include "output/report.h"
+
+// Everything one run carries: what the user asked, and where its text and frames go.
+struct Execucao {
+    Opcoes op;
+    Console con;
+    Quadros quadros;
+    bool interrompida; // the run hit the instant counter's end before it could end
+};
+
+// A run into saida with the default options and no frames; prepare_quadros adds them.
+Execucao prepare_execucao(std::FILE *saida, std::FILE *erros);
 
 // Fills ativ for the configuration read: 0 where a cell is already unstable, -1 elsewhere.
 // Returns how many cells got 0.
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
                               std::int32_t n);
 
-// On return tab holds the last state shown.
+// On return tab holds the last state computed.
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex);
+
+// Tells how the output went; returns the exit status of the run.
+int conclua_execucao(Execucao &ex);

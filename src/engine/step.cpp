@@ -1,8 +1,5 @@
 #include "engine/step.h"
 
-#include "output/pgm.h"
-#include "output/table.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -150,24 +147,10 @@ std::int32_t espalhe_area(Tabuleiro &tab, Tabuleiro &ativ, Tabuleiro &rascunho, 
     return tombos;
 }
 
-void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     const Trecho (&trechos)[DIM_MAX], Execucao &ex)
-{
-    std::fprintf(ex.saida, "\nInstante %d:\n", instante);
-    anote_saida(ex, imprima_matriz(tab, m, n, trechos, ex.saida));
-    // The step keeps the total, so the run's scale still holds.
-    Escala propria;
-    if (!ex.escala_pronta)
-        prepare_escala(propria, total_matriz(tab, m, n), m, n);
-    anote_quadro(
-        ex, instante,
-        escreve_imagem(instante, tab, m, n, ex.escala_pronta ? ex.escala : propria, trechos));
-}
-
 } // namespace
 
 std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n,
-                     std::int32_t instante, std::int32_t &novas, Execucao &ex)
+                     std::int32_t instante, std::int32_t &novas, Passo &passo)
 {
     novas = 0;
     std::int32_t tombos = 0;
@@ -175,10 +158,9 @@ std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32
     if (m > 0 && n > 0 && m <= DIM_MAX && n <= DIM_MAX) {
         alignas(64) Tabuleiro rascunho;
         tombos = espalhe_area(tab, ativ, rascunho, m, n, instante, novas,
-                              ex.ocupado_pronto ? ex.ocupado : nullptr, novos);
+                              passo.pronto ? passo.ocupado : nullptr, novos);
     }
-    mostre_instante(tab, m, n, instante + 1, novos, ex);
-    std::memcpy(ex.ocupado, novos, sizeof novos);
-    ex.ocupado_pronto = true;
+    std::memcpy(passo.ocupado, novos, sizeof novos);
+    passo.pronto = true;
     return tombos;
 }

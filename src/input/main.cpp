@@ -1,26 +1,74 @@
-// areia: reads a sandpile from standard input and lets it topple until it settles or every
-// cell has toppled, showing each instant as a table and as a PGM frame.
+// areia: reads a sandpile and lets it topple until it settles or every cell has toppled,
+// showing each instant as a table and as a PGM frame.
 #include "engine/run.h"
+#include "input/options.h"
 #include "input/reader.h"
 #include "output/table.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
-int main()
+namespace {
+
+bool da_entrada_padrao(const Opcoes &op)
 {
+    return op.arquivo == nullptr || std::strcmp(op.arquivo, "-") == 0;
+}
+
+std::FILE *abra_entrada(const Opcoes &op)
+{
+    if (da_entrada_padrao(op)) {
+        // Someone at a prompt should know what the program waits for.
+        if (isatty(STDIN_FILENO) == 1)
+            avise(stderr, "lendo a configuracao do terminal; termine com Ctrl-D "
+                          "(areia --ajuda explica o formato)");
+        return stdin;
+    }
+    std::FILE *f = std::fopen(op.arquivo, "r");
+    if (f == nullptr)
+        avise(stderr, "nao foi possivel abrir %s: %s", op.arquivo, std::strerror(errno));
+    return f;
+}
+
+int rode(const Opcoes &op)
+{
+    Execucao ex{op, prepare_console(stdout, stderr), {}, false};
+    ex.con.progresso = prepare_progresso(STDOUT_FILENO, STDERR_FILENO);
+    std::FILE *entrada = abra_entrada(op);
+    if (entrada == nullptr || !prepare_quadros(ex.quadros, op, stderr))
+        return 1;
     alignas(64) Tabuleiro tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
-    Execucao ex = prepare_execucao(stdout, stderr);
-    ex.progresso = prepare_progresso(STDOUT_FILENO, STDERR_FILENO);
-    if (!leia_configuracao_inicial(tab, m, n, stdin, stdout, stderr)) {
+    const bool lido = leia_configuracao_inicial(tab, m, n, entrada, stdout, stderr,
+                                                da_entrada_padrao(op) ? nullptr : op.arquivo);
+    if (entrada != stdin)
+        std::fclose(entrada);
+    if (!lido) {
         std::fflush(stdout);
         return 1;
     }
-    std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
-    anote_saida(ex, imprima_matriz(tab, m, n, stdout));
-    if (ex.erro_saida == 0)
+    if (!op.resumo) {
+        std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
+        anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
+    }
+    if (ex.con.erro == 0)
         simule(tab, m, n, ex);
     return conclua_execucao(ex);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Opcoes op{};
+    switch (leia_opcoes(argc, argv, op, stderr)) {
+    case Pedido::ajuda: mostre_ajuda(stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case Pedido::versao: mostre_versao(stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+    case Pedido::erro: return 2;
+    case Pedido::rodar: break;
+    }
+    return rode(op);
 }

@@ -3,6 +3,7 @@
 #include "output/report.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -15,11 +16,24 @@ constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
 struct Leitor {
     std::FILE *entrada;
     std::FILE *erros;
+    const char *nome;        // of the input file, null for standard input
     std::int64_t linha;      // of the next character
     std::int64_t linha_lida; // where the last token started
     char texto[TEXTO_MAX * 4 + 8];
     int erro; // errno of a failed read
+    char onde[PATH_MAX + 48];
 };
+
+// Where the last token started, for a message: "linha 3", or "ARQUIVO: linha 3".
+const char *onde(Leitor &l)
+{
+    if (l.nome == nullptr)
+        std::snprintf(l.onde, sizeof l.onde, "linha %lld", static_cast<long long>(l.linha_lida));
+    else
+        std::snprintf(l.onde, sizeof l.onde, "%s: linha %lld", l.nome,
+                      static_cast<long long>(l.linha_lida));
+    return l.onde;
+}
 
 enum class Lido { numero, fim, invalido, grande, falha };
 
@@ -103,19 +117,19 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
 }
 
 // Says why a number that had to be there is not.
-void explique(const Leitor &l, Lido r, const char *o_que)
+void explique(Leitor &l, Lido r, const char *o_que)
 {
-    auto linha = static_cast<long long>(l.linha_lida);
     if (r == Lido::fim)
-        avise(l.erros, "linha %lld: fim da entrada onde se esperava %s", linha, o_que);
+        avise(l.erros, "%s: fim da entrada onde se esperava %s", onde(l), o_que);
     else if (r == Lido::invalido)
-        avise(l.erros, "linha %lld: esperava um numero inteiro para %s, encontrou \"%s\"", linha,
-              o_que, l.texto);
+        avise(l.erros, "%s: esperava um numero inteiro para %s, encontrou \"%s\"", onde(l), o_que,
+              l.texto);
     else if (r == Lido::grande)
-        avise(l.erros, "linha %lld: numero fora do intervalo de 32 bits para %s: \"%s\"", linha,
-              o_que, l.texto);
+        avise(l.erros, "%s: numero fora do intervalo de 32 bits para %s: \"%s\"", onde(l), o_que,
+              l.texto);
     else if (r == Lido::falha)
-        avise(l.erros, "erro ao ler a entrada: %s", std::strerror(l.erro));
+        avise(l.erros, "erro ao ler %s: %s", l.nome != nullptr ? l.nome : "a entrada",
+              std::strerror(l.erro));
 }
 
 bool exija(Leitor &l, std::int32_t &v, const char *o_que)
@@ -131,8 +145,8 @@ bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
         return false;
     if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
         return true;
-    avise(l.erros, "linha %lld: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d",
-          static_cast<long long>(l.linha_lida), m, n, DIM_MAX);
+    avise(l.erros, "%s: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d", onde(l), m, n,
+          DIM_MAX);
     return false;
 }
 
@@ -152,16 +166,15 @@ bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
 {
     auto [i, j, v] = c;
     if (!na_capacidade(i, j)) {
-        avise(l.erros,
-              "linha %lld: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
-              static_cast<long long>(l.linha_lida), i, j, v, DIM_MAX - 1);
+        avise(l.erros, "%s: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
+              onde(l), i, j, v, DIM_MAX - 1);
         return false;
     }
     if (i < m && j < n)
         positivos += positivo(v) - positivo(tab[i][j]);
     else
-        avise(l.erros, "aviso: linha %lld: casa %d %d %d fora da area de %d x %d; nao tem efeito",
-              static_cast<long long>(l.linha_lida), i, j, v, m, n);
+        avise(l.erros, "aviso: %s: casa %d %d %d fora da area de %d x %d; nao tem efeito", onde(l),
+              i, j, v, m, n);
     tab[i][j] = v;
     return true;
 }
@@ -174,8 +187,8 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
         std::int32_t c[3];
         Lido r = leia_numero(l, c[0]);
         if (r == Lido::fim) {
-            avise(l.erros, "aviso: linha %lld: a entrada terminou sem o marcador -1; fim da lista",
-                  static_cast<long long>(l.linha_lida));
+            avise(l.erros, "aviso: %s: a entrada terminou sem o marcador -1; fim da lista",
+                  onde(l));
             break;
         }
         if (r == Lido::numero && c[0] == SENTINELA)
@@ -190,7 +203,8 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
     }
     if (positivos <= INT32_MAX)
         return true;
-    avise(l.erros, "a soma dos valores positivos e %lld graos, acima do limite de %d",
+    avise(l.erros, "%s%sa soma dos valores positivos e %lld graos, acima do limite de %d",
+          l.nome != nullptr ? l.nome : "", l.nome != nullptr ? ": " : "",
           static_cast<long long>(positivos), INT32_MAX);
     return false;
 }
@@ -198,10 +212,10 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 } // namespace
 
 bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
-                               std::FILE *saida, std::FILE *erros)
+                               std::FILE *saida, std::FILE *erros, const char *nome)
 {
     std::fputs("Simulador de monte de areia\n", saida);
-    Leitor l{entrada, erros, 1, 1, {}, 0};
+    Leitor l{entrada, erros, nome, 1, 1, {}, 0, {}};
     if (!leia_dimensoes(l, m, n))
         return false;
     zere_matriz(tab, m, n);

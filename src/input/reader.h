@@ -6,6 +6,7 @@
 #include <cstdio>
 
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
-// told erros why (unless it is null), when the input cannot be run.
+// told erros why (unless it is null), when the input cannot be run. Messages name the file
+// nome, or only the line when it is null (standard input).
 bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
-                               std::FILE *saida, std::FILE *erros);
+                               std::FILE *saida, std::FILE *erros, const char *nome = nullptr);

@@ -3,9 +3,11 @@
 #include "output/digits.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -28,11 +30,17 @@ char *escreva_cinza(char *p, std::uint64_t texto)
     return p + (texto >> 32);
 }
 
+std::int32_t cinza_na_escala(std::int32_t v, const Escala &e)
+{
+    return e.tipo == TipoEscala::graos ? cinza_por_graos(v) : cinza(v, e.media);
+}
+
 char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
 {
     for (std::int32_t j = 0; j < n; j++) {
         auto v = static_cast<std::uint32_t>(linha[j]);
-        p = escreva_cinza(p, v < CACHE_CINZAS ? e.texto[v] : e.por_cinza[cinza(linha[j], e.media)]);
+        p = escreva_cinza(p, v < CACHE_CINZAS ? e.texto[v]
+                                              : e.por_cinza[cinza_na_escala(linha[j], e)]);
     }
     return p;
 }
@@ -97,9 +105,9 @@ int escreva_fd(int fd, const char *dados, std::size_t tam)
     return 0;
 }
 
-int grave_arquivo(const char *nome, const char *dados, std::size_t tam)
+int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
 {
-    int fd = open(nome, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = openat(dir, nome, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     int erro = escreva_fd(fd, dados, tam);
@@ -107,8 +115,39 @@ int grave_arquivo(const char *nome, const char *dados, std::size_t tam)
         erro = errno;
     // A frame cut short would pass for a whole one; leave none instead.
     if (erro != 0)
-        unlink(nome);
+        unlinkat(dir, nome, 0);
     return erro;
+}
+
+// mkdir -p: every missing component of the path, in order.
+int crie_diretorios(const char *caminho)
+{
+    char buf[PATH_MAX];
+    const std::size_t tam = std::strlen(caminho);
+    if (tam >= sizeof buf)
+        return ENAMETOOLONG;
+    std::memcpy(buf, caminho, tam + 1);
+    for (char *p = buf + 1;; p++) {
+        if (*p != '/' && *p != '\0')
+            continue;
+        const char fim = *p;
+        *p = '\0';
+        if (mkdir(buf, 0777) != 0 && errno != EEXIST)
+            return errno;
+        *p = fim;
+        if (fim == '\0')
+            return 0;
+    }
+}
+
+void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
+{
+    char curto[32];
+    nomeie_imagem(curto, instante);
+    if (q.nome_dir == nullptr)
+        std::snprintf(nome, sizeof nome, "%s", curto);
+    else
+        std::snprintf(nome, sizeof nome, "%s/%s", q.nome_dir, curto);
 }
 
 } // namespace
@@ -127,15 +166,21 @@ std::int32_t cinza(std::int32_t v, double media)
     return static_cast<std::int32_t>(q);
 }
 
-void prepare_escala(Escala &e, std::int64_t total, std::int32_t m, std::int32_t n)
+std::int32_t cinza_por_graos(std::int32_t v)
 {
+    return v <= 0 ? 0 : v >= 3 ? 255 : 85 * v;
+}
+
+void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    e.tipo = tipo;
     // Every partial sum of the cells is an integer below 2^53, so a double accumulated
     // cell by cell equals the exact total converted once.
     e.media = static_cast<double>(total) / (static_cast<double>(n) * static_cast<double>(m));
     for (std::int32_t g = 0; g < 256; g++)
         e.por_cinza[g] = texto_do_cinza(g);
     for (std::int32_t v = 0; v < CACHE_CINZAS; v++)
-        e.texto[v] = e.por_cinza[cinza(v, e.media)];
+        e.texto[v] = e.por_cinza[cinza_na_escala(v, e)];
 }
 
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
@@ -153,18 +198,70 @@ void nomeie_imagem(char (&nome)[32], std::int32_t instante)
     std::snprintf(nome, sizeof nome, "img%06d.pgm", instante);
 }
 
-int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                   const Escala &e, const Trecho *trechos)
-{
-    char nome[32];
-    nomeie_imagem(nome, instante);
-    char buf[TAM_IMAGEM_MAX];
-    return grave_arquivo(nome, buf, formate_imagem(buf, tab, m, n, e, trechos));
-}
-
 int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
     Escala e{};
-    prepare_escala(e, total_matriz(tab, m, n), m, n);
-    return escreve_imagem(instante, tab, m, n, e, nullptr);
+    prepare_escala(e, TipoEscala::media, total_matriz(tab, m, n), m, n);
+    char nome[32];
+    nomeie_imagem(nome, instante);
+    char buf[TAM_IMAGEM_MAX];
+    return grave_arquivo(AT_FDCWD, nome, buf, formate_imagem(buf, tab, m, n, e, nullptr));
+}
+
+bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
+{
+    q = Quadros{!op.sem_quadros, AT_FDCWD, op.diretorio, {}, 0, -1};
+    q.escala.tipo = op.escala;
+    if (!q.ativos || q.nome_dir == nullptr)
+        return true;
+    int erro = crie_diretorios(q.nome_dir);
+    if (erro == 0) {
+        q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        erro = q.dir < 0 ? errno : 0;
+    }
+    if (erro == 0)
+        return true;
+    avise(erros, "nao foi possivel criar o diretorio %s: %s", q.nome_dir, std::strerror(erro));
+    return false;
+}
+
+void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                  std::int32_t m, std::int32_t n, const Trecho *trechos)
+{
+    if (!q.ativos)
+        return;
+    char curto[32];
+    nomeie_imagem(curto, instante);
+    char buf[TAM_IMAGEM_MAX];
+    const int erro =
+        grave_arquivo(q.dir, curto, buf, formate_imagem(buf, tab, m, n, q.escala, trechos));
+    q.ultimo = instante;
+    if (erro == 0 || q.falhos++ > 0)
+        return;
+    char nome[PATH_MAX + 32];
+    nomeie_no_diretorio(q, nome, instante);
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(erro));
+}
+
+bool conclua_quadros(Quadros &q, Console &con)
+{
+    if (q.falhos > 0)
+        avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
+              static_cast<long long>(q.falhos));
+    char curto[32];
+    struct stat st {};
+    if (q.ativos && q.ultimo >= 0 && q.ultimo < INT32_MAX) {
+        nomeie_imagem(curto, q.ultimo + 1);
+        if (fstatat(q.dir, curto, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            char nome[PATH_MAX + 32];
+            nomeie_no_diretorio(q, nome, q.ultimo + 1);
+            avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+                  nome);
+        }
+    }
+    if (q.dir != AT_FDCWD)
+        close(q.dir);
+    q.dir = AT_FDCWD;
+    return q.falhos == 0;
 }

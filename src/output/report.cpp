@@ -1,15 +1,12 @@
 #include "output/report.h"
 
-#include "output/pgm.h"
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 
-Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
+Console prepare_console(std::FILE *saida, std::FILE *erros)
 {
-    return Execucao{saida, erros,    0,     0, false, Progresso{false, false, 0},
-                    false, Escala{}, false, {}};
+    return Console{saida, erros, 0, Progresso{false, false, 0}};
 }
 
 void avise(std::FILE *erros, const char *formato, ...)
@@ -24,33 +21,20 @@ void avise(std::FILE *erros, const char *formato, ...)
     va_end(ap);
 }
 
-void anote_saida(Execucao &ex, int erro)
+void anote_saida(Console &con, int erro)
 {
-    if (erro == 0 || ex.erro_saida != 0)
+    if (erro == 0 || con.erro != 0)
         return;
-    ex.erro_saida = erro;
-    apague_progresso(ex.progresso, ex.erros);
-    avise(ex.erros, "erro ao escrever na saida padrao: %s", std::strerror(erro));
+    con.erro = erro;
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "erro ao escrever na saida padrao: %s", std::strerror(erro));
 }
 
-void anote_quadro(Execucao &ex, std::int32_t instante, int erro)
+int feche_saida(Console &con)
 {
-    if (erro == 0)
-        return;
-    if (ex.quadros_falhos++ == 0) {
-        char nome[32];
-        nomeie_imagem(nome, instante);
-        apague_progresso(ex.progresso, ex.erros);
-        avise(ex.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(erro));
-    }
-}
-
-int conclua_execucao(Execucao &ex)
-{
-    apague_progresso(ex.progresso, ex.erros);
-    if (ex.erro_saida == 0 && (std::fflush(ex.saida) != 0 || std::ferror(ex.saida) != 0))
-        anote_saida(ex, errno != 0 ? errno : EIO);
-    if (ex.quadros_falhos > 0)
-        avise(ex.erros, "%d quadro(s) nao puderam ser gravados", ex.quadros_falhos);
-    return ex.erro_saida != 0 || ex.quadros_falhos > 0 || ex.interrompida ? 1 : 0;
+    apague_progresso(con.progresso, con.erros);
+    errno = 0;
+    if (con.erro == 0 && (std::fflush(con.saida) != 0 || std::ferror(con.saida) != 0))
+        anote_saida(con, errno != 0 ? errno : EIO);
+    return con.erro;
 }

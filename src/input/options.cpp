@@ -1,0 +1,181 @@
+#include "input/options.h"
+
+#include "output/report.h"
+
+#include <cstring>
+#include <getopt.h>
+
+#ifndef AREIA_VERSAO
+#define AREIA_VERSAO "desconhecida"
+#endif
+
+namespace {
+
+constexpr const char *CURTAS = ":d:a:rsl:e:hV";
+
+constexpr option LONGAS[] = {
+    {"diretorio", required_argument, nullptr, 'd'},
+    {"a-cada", required_argument, nullptr, 'a'},
+    {"resumo", no_argument, nullptr, 'r'},
+    {"sem-quadros", no_argument, nullptr, 's'},
+    {"limite", required_argument, nullptr, 'l'},
+    {"escala", required_argument, nullptr, 'e'},
+    {"ajuda", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, 'h'},
+    {"versao", no_argument, nullptr, 'V'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// As strict as the configuration's numbers: an optional sign and decimal digits, in range.
+bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
+{
+    const char *p = texto + (*texto == '+' || *texto == '-' ? 1 : 0);
+    if (*p == '\0')
+        return false;
+    std::int64_t valor = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        valor = valor * 10 + (*p - '0');
+        if (valor > INT32_MAX)
+            return false;
+    }
+    if (*p != '\0')
+        return false;
+    if (*texto == '-')
+        valor = -valor;
+    if (valor < menor)
+        return false;
+    v = static_cast<std::int32_t>(valor);
+    return true;
+}
+
+bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t menor, std::int32_t &v,
+                          std::FILE *erros)
+{
+    if (leia_inteiro(texto, menor, v))
+        return true;
+    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, texto, menor,
+          INT32_MAX);
+    return false;
+}
+
+bool leia_escala(const char *texto, TipoEscala &e, std::FILE *erros)
+{
+    if (std::strcmp(texto, "media") == 0)
+        e = TipoEscala::media;
+    else if (std::strcmp(texto, "graos") == 0)
+        e = TipoEscala::graos;
+    else {
+        avise(erros, "escala desconhecida: \"%s\" (media ou graos)", texto);
+        return false;
+    }
+    return true;
+}
+
+bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
+{
+    if (*texto == '\0') {
+        avise(erros, "o diretorio dos quadros nao pode ser vazio");
+        return false;
+    }
+    diretorio = texto;
+    return true;
+}
+
+// The option as the user wrote it, for a message about it.
+const char *opcao_escrita(char **argv, int indice)
+{
+    return indice > 0 ? argv[indice - 1] : "?";
+}
+
+void explique_opcao_ruim(int c, char **argv, std::FILE *erros)
+{
+    const char *escrita = opcao_escrita(argv, optind);
+    if (c == ':' && std::strncmp(escrita, "--", 2) == 0)
+        avise(erros, "a opcao %s exige um valor", escrita);
+    else if (c == ':')
+        avise(erros, "a opcao -%c exige um valor", optopt);
+    else if (optopt != 0)
+        avise(erros, "opcao desconhecida: -%c", optopt);
+    else
+        avise(erros, "opcao desconhecida: %s", escrita);
+}
+
+bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
+{
+    switch (c) {
+    case 'd': return leia_diretorio(arg, op.diretorio, erros);
+    case 'a': return leia_numero_da_opcao("--a-cada", arg, 1, op.a_cada, erros);
+    case 'l': return leia_numero_da_opcao("--limite", arg, 0, op.limite, erros);
+    case 'e': return leia_escala(arg, op.escala, erros);
+    case 'r': op.resumo = true; return true;
+    case 's': op.sem_quadros = true; return true;
+    default: return false;
+    }
+}
+
+Pedido erro_de_uso(std::FILE *erros)
+{
+    if (erros != nullptr)
+        std::fputs("Tente 'areia --ajuda' para mais informacoes.\n", erros);
+    return Pedido::erro;
+}
+
+} // namespace
+
+Opcoes opcoes_padrao()
+{
+    return Opcoes{nullptr, nullptr, 1, -1, false, false, TipoEscala::media};
+}
+
+Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
+{
+    op = opcoes_padrao();
+    optind = 0; // a full restart of getopt, so that the parser can be called more than once
+    opterr = 0;
+    int c = 0;
+    while ((c = getopt_long(argc, argv, CURTAS, LONGAS, nullptr)) != -1) {
+        if (c == 'h' || c == 'V')
+            return c == 'h' ? Pedido::ajuda : Pedido::versao;
+        if (c == '?' || c == ':') {
+            explique_opcao_ruim(c, argv, erros);
+            return erro_de_uso(erros);
+        }
+        if (!aplique(c, optarg, op, erros))
+            return erro_de_uso(erros);
+    }
+    if (argc - optind > 1) {
+        avise(erros, "arquivos demais: \"%s\" (uma so configuracao por execucao)",
+              argv[optind + 1]);
+        return erro_de_uso(erros);
+    }
+    op.arquivo = optind < argc ? argv[optind] : nullptr;
+    return Pedido::rodar;
+}
+
+void mostre_ajuda(std::FILE *saida)
+{
+    std::fputs(
+        "Uso: areia [OPCOES] [ARQUIVO]\n"
+        "Simula um monte de areia lido de ARQUIVO (ou da entrada padrao, sem ARQUIVO ou com -)\n"
+        "e mostra cada instante como tabela e como quadro PGM.\n"
+        "\n"
+        "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
+        "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo\n"
+        "  -r, --resumo          sem tabelas por instante: so o resumo\n"
+        "  -s, --sem-quadros     nao grava quadros\n"
+        "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
+        "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
+        "                        graos: 0 graos preto, 1 85, 2 170, 3 ou mais branco\n"
+        "  -h, --ajuda           mostra esta ajuda\n"
+        "  -V, --versao          mostra a versao\n"
+        "\n"
+        "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+        "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro de uso.\n",
+        saida);
+}
+
+void mostre_versao(std::FILE *saida)
+{
+    std::fputs("areia " AREIA_VERSAO "\n", saida);
+}

@@ -1,0 +1,27 @@
+// The command line: what a user asks of a run, parsed into one plain struct.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+enum class TipoEscala { media, graos };
+
+struct Opcoes {
+    const char *arquivo;   // the configuration; null or "-" is standard input
+    const char *diretorio; // of the frames; null is the working directory
+    std::int32_t a_cada;   // show instant 0, its multiples and the last one
+    std::int32_t limite;   // stop at this instant if the run has not ended; -1: no limit
+    bool resumo;           // no per-instant tables
+    bool sem_quadros;      // no frames
+    TipoEscala escala;
+};
+
+Opcoes opcoes_padrao();
+
+enum class Pedido { rodar, ajuda, versao, erro };
+
+// Parses argv with getopt_long; on a usage error tells erros why and returns Pedido::erro.
+Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros);
+
+void mostre_ajuda(std::FILE *saida);
+void mostre_versao(std::FILE *saida);

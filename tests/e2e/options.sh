@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The command line against the real program: usage errors, help and version, a file, a frame
+# directory, fewer instants, summary only, no frames, a bound and the grains scale. Every
+# option's output is checked against the default run's, cut down by hand.
+set -u
+bin=$(realpath "$1")
+exemplos=$(realpath "$2")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+passou=0
+falhou=0
+confira() { # name, command...
+  local nome=$1
+  shift
+  if "$@"; then passou=$((passou + 1)); else echo "FALHA: $nome"; falhou=$((falhou + 1)); fi
+}
+cfg="$exemplos/infinito_1x4.txt" # 6 instants, ends infinite at 5
+mkdir padrao && (cd padrao && "$bin" <"$cfg" >../padrao.out)
+
+# Usage errors: status 2, the reason, a pointer to the help, nothing read or written.
+while IFS='|' read -r nome args padrao; do
+  [ -z "$nome" ] && continue
+  rm -rf uso && mkdir uso
+  # shellcheck disable=SC2086
+  (cd uso && echo '2 2 -1' | "$bin" $args >../uso.out 2>../uso.err)
+  rc=$?
+  erro=""
+  [ "$rc" = 2 ] || erro="status $rc"
+  [ "$(sed -n 1p uso.err)" = "areia: $padrao" ] || erro="$erro; mensagem: $(head -c 200 uso.err)"
+  [ "$(sed -n 2p uso.err)" = "Tente 'areia --ajuda' para mais informacoes." ] || erro="$erro; sem a dica"
+  [ ! -s uso.out ] || erro="$erro; escreveu na saida"
+  [ -z "$(ls uso)" ] || erro="$erro; gravou quadros"
+  if [ -z "$erro" ]; then passou=$((passou + 1)); else echo "FALHA uso $nome: $erro"; falhou=$((falhou + 1)); fi
+done <<'CASOS'
+curta desconhecida|-x|opcao desconhecida: -x
+longa desconhecida|--depressa|opcao desconhecida: --depressa
+sem valor curta|-a|a opcao -a exige um valor
+sem valor longa|--limite|a opcao --limite exige um valor
+a-cada zero|-a 0|valor invalido para --a-cada: "0" (um inteiro de 1 a 2147483647)
+a-cada com texto|--a-cada=3x|valor invalido para --a-cada: "3x" (um inteiro de 1 a 2147483647)
+a-cada grande|-a 2147483648|valor invalido para --a-cada: "2147483648" (um inteiro de 1 a 2147483647)
+limite negativo|-l -1|valor invalido para --limite: "-1" (um inteiro de 0 a 2147483647)
+limite vazio|--limite=|valor invalido para --limite: "" (um inteiro de 0 a 2147483647)
+escala desconhecida|-e azul|escala desconhecida: "azul" (media ou graos)
+diretorio vazio|--diretorio=|o diretorio dos quadros nao pode ser vazio
+dois arquivos|a b|arquivos demais: "b" (uma so configuracao por execucao)
+CASOS
+
+"$bin" --ajuda >ajuda.out 2>&1
+confira "ajuda: status 0 e sinopse" grep -q '^Uso: areia \[OPCOES\] \[ARQUIVO\]$' ajuda.out
+confira "-h e --help iguais a --ajuda" bash -c "'$bin' -h | cmp -s - ajuda.out && '$bin' --help | cmp -s - ajuda.out"
+confira "versao" bash -c "[ \"\$('$bin' --versao)\" = \"\$('$bin' -V)\" ] && '$bin' --version | grep -Eqx 'areia [0-9]+\.[0-9]+\.[0-9]+'"
+
+# A file, or - for standard input, gives the default run's bytes.
+mkdir arq && (cd arq && "$bin" "$cfg" >../arq.out 2>../arq.err)
+confira "arquivo: mesma saida" cmp -s arq.out padrao.out
+confira "arquivo: mesmos quadros" diff -r -q arq padrao
+mkdir traco && (cd traco && "$bin" - <"$cfg" >../traco.out)
+confira "-: entrada padrao" cmp -s traco.out padrao.out
+"$bin" nada.txt >nada.out 2>nada.err
+confira "arquivo ausente: status 1" [ $? = 1 ]
+confira "arquivo ausente: mensagem" grep -qx 'areia: nao foi possivel abrir nada.txt: No such file or directory' nada.err
+confira "arquivo ausente: nada escrito" [ ! -s nada.out ]
+printf '2 2\n0 0 x\n' >ruim.txt
+"$bin" -s ruim.txt >/dev/null 2>ruim.err
+confira "arquivo ruim: nomeia o arquivo" grep -qx 'areia: ruim.txt: linha 2: esperava um numero inteiro para o valor da casa, encontrou "x"' ruim.err
+
+# A frame directory, created with its parents; -- ends the options.
+"$bin" -d fundo/a/b -- "$cfg" >dir.out
+confira "diretorio: mesma saida" cmp -s dir.out padrao.out
+confira "diretorio: mesmos quadros" diff -r -q fundo/a/b padrao
+confira "diretorio: nenhum quadro aqui" bash -c '! ls img*.pgm >/dev/null 2>&1'
+touch arquivo
+"$bin" -d arquivo/sub "$cfg" >dirruim.out 2>dirruim.err
+confira "diretorio impossivel: status 1" [ $? = 1 ]
+confira "diretorio impossivel: mensagem" grep -qx 'areia: nao foi possivel criar o diretorio arquivo/sub: Not a directory' dirruim.err
+confira "diretorio impossivel: nada simulado" [ ! -s dirruim.out ]
+
+# Every K-th instant: the default text cut down to instants 0, the multiples of K and the last.
+corte() { # K, file: the blocks (empty-line separated) of the instants kept
+  awk -v k="$1" 'BEGIN { RS = "" }
+    { bloco[NR] = $0; split($2, a, ":"); instante[NR] = $1 == "Instante" ? a[1] + 0 : -1 }
+    END {
+      for (r = 1; r <= NR; r++)
+        if (r == 1 || r >= NR - 1 || instante[r] % k == 0) s = s (s == "" ? "" : "\n\n") bloco[r]
+      print s
+    }' "$2"
+}
+mkdir cada && (cd cada && "$bin" -a 2 "$cfg" >../cada.out)
+confira "a-cada: a saida cortada" cmp -s <(corte 2 padrao.out) cada.out
+confira "a-cada: quadros 0 2 4 5" [ "$(ls cada | tr '\n' ' ')" = "img000000.pgm img000002.pgm img000004.pgm img000005.pgm " ]
+for f in cada/*; do confira "a-cada: $f" cmp -s "$f" "padrao/${f#cada/}"; done
+
+# Summary only: the banner, then the default run's summary.
+mkdir resumo && (cd resumo && "$bin" -r "$cfg" >../resumo.out)
+confira "resumo: banner e resumo" cmp -s <(sed -n 1p padrao.out; echo; sed -n '/^Tabuleiro /,$p' padrao.out) resumo.out
+confira "resumo: ainda grava os quadros" diff -r -q resumo padrao
+
+# No frames; clustered short options.
+mkdir sem && (cd sem && "$bin" -sr <"$cfg" >../sem.out)
+confira "sem quadros: nenhum" [ -z "$(ls sem)" ]
+confira "sem quadros: mesmo resumo" cmp -s sem.out resumo.out
+
+# A bound: stops at instant 3 with its own line; a bound past the end changes nothing.
+mkdir lim && (cd lim && "$bin" --limite 3 "$cfg" >../lim.out 2>../lim.err)
+confira "limite: status 0" [ $? = 0 ]
+confira "limite: linha propria" grep -qx 'Sistema nao decidido: limite de 3 instantes atingido.' lim.out
+confira "limite: encerrada no 3" grep -qx 'Simulacao encerrada no instante 3.' lim.out
+confira "limite: ate o 3" cmp -s <(sed -n '1,/^Instante 4:/p' padrao.out | head -n -2) <(sed -n '1,/^Tabuleiro /p' lim.out | head -n -2)
+confira "limite: quadros 0 a 3" [ "$(ls lim | wc -l)" = 4 ]
+mkdir lim9 && (cd lim9 && "$bin" -l 9 "$cfg" >../lim9.out)
+confira "limite alem do fim: igual" cmp -s lim9.out padrao.out
+mkdir lim0 && (cd lim0 && "$bin" -rs -l 0 "$cfg" >../lim0.out)
+confira "limite 0: nenhum passo" grep -qx 'Sistema nao decidido: limite de 0 instantes atingido.' lim0.out
+
+# The grains scale: 0, 1, 2, 3 and more grains are 0, 85, 170, 255.
+mkdir graos && (cd graos && echo '1 5 0 0 -4 0 1 1 0 2 1 0 3 1 0 4 1 -1' | "$bin" -e graos -l 1 >/dev/null)
+confira "graos: quadro 0" [ "$(cat graos/img000000.pgm)" = "$(printf 'P2\n5 1\n255\n0 85 85 85 85 ')" ]
+confira "graos: quadro 1" [ "$(cat graos/img000001.pgm)" = "$(printf 'P2\n5 1\n255\n0 85 85 170 0 ')" ]
+mkdir graos3 && (cd graos3 && echo '1 2 0 0 3 0 1 900 -1' | "$bin" -e graos -l 0 >/dev/null)
+confira "graos: 3 ou mais branco" [ "$(tail -n 1 graos3/img000000.pgm)" = "255 255 " ]
+
+# Frames of an earlier, longer run left after the last one: one warning, status unchanged.
+mkdir velho && (cd velho && "$bin" <"$cfg" >/dev/null && echo '1 1 -1' | "$bin" >/dev/null 2>../velho.err)
+confira "quadros antigos: status 0" [ $? = 0 ]
+confira "quadros antigos: aviso" grep -qx 'areia: aviso: img000002.pgm e os seguintes sao de uma execucao anterior, mais longa' velho.err
+
+# At a terminal, the program says where it reads and how to end.
+if command -v script >/dev/null; then
+  script -qec "'$bin' -rs </dev/tty" /dev/null <<<$'1 1 -1\n\004' >tty.out 2>&1 || true
+  confira "terminal: diz onde le" grep -q 'areia: lendo a configuracao do terminal; termine com Ctrl-D' tty.out
+fi
+
+echo "$passou passed, $falhou failed"
+[ "$falhou" = 0 ]
