@@ -75,11 +75,27 @@ Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
     return instante == limite ? Fim::limite : Fim::nenhum;
 }
 
+// Checked between instants, so that standard output ends after a whole table; the instant
+// held is shown first if it was not.
+bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
+                     bool mostrou, const Passo &passo, Execucao &ex)
+{
+    if (ex.parada == nullptr || *ex.parada == 0)
+        return false;
+    ex.sinal = *ex.parada;
+    if (!mostrou)
+        mostre_instante(tab, m, n, instante, passo, ex);
+    feche_saida(ex.con);
+    avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
+          nome_do_sinal(ex.sinal), instante);
+    return true;
+}
+
 } // namespace
 
 Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
 {
-    Execucao ex{opcoes_padrao(), prepare_console(saida, erros), {}, false};
+    Execucao ex{opcoes_padrao(), prepare_console(saida, erros), {}, false, nullptr, 0};
     prepare_quadros(ex.quadros, ex.op, erros);
     return ex;
 }
@@ -106,7 +122,10 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
     Passo passo{};
+    bool mostrou = true; // the instant held has been shown
     while (c.fim == Fim::nenhum) {
+        if (pare_pelo_sinal(tab, m, n, c.instante, mostrou, passo, ex))
+            return;
         if (c.instante == INT32_MAX) {
             ex.interrompida = true;
             avise(ex.con.erros, "limite de %d instantes atingido; simulacao interrompida",
@@ -119,7 +138,8 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
         c.ativas += novas;
         c.instante++;
         c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
-        if (mostrado(ex.op, c))
+        mostrou = mostrado(ex.op, c);
+        if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, ex);
         if (ex.con.erro != 0)
             return;

@@ -8,12 +8,16 @@
 #include "output/pgm.h"
 #include "output/report.h"
 
+#include <csignal>
+
 // Everything one run carries: what the user asked, and where its text and frames go.
 struct Execucao {
     Opcoes op;
     Console con;
     Quadros quadros;
     bool interrompida; // the run hit the instant counter's end before it could end
+    const volatile std::sig_atomic_t *parada; // a signal asking to stop, 0 while none; may be null
+    int sinal;                                // the signal that stopped the run, 0 if none
 };
 
 // A run into saida with the default options and no frames; prepare_quadros adds them.

@@ -3,6 +3,7 @@
 #include "engine/run.h"
 #include "input/options.h"
 #include "input/reader.h"
+#include "input/signals.h"
 #include "output/table.h"
 
 #include <cerrno>
@@ -34,7 +35,7 @@ std::FILE *abra_entrada(const Opcoes &op)
 
 int rode(const Opcoes &op)
 {
-    Execucao ex{op, prepare_console(stdout, stderr), {}, false};
+    Execucao ex{op, prepare_console(stdout, stderr), {}, false, nullptr, 0};
     ex.con.progresso = prepare_progresso(STDOUT_FILENO, STDERR_FILENO);
     std::FILE *entrada = abra_entrada(op);
     if (entrada == nullptr || !prepare_quadros(ex.quadros, op, stderr))
@@ -54,15 +55,21 @@ int rode(const Opcoes &op)
         std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
         anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
     }
+    // Only now: while the configuration is read, Ctrl-C simply ends the program.
+    ex.parada = capture_pedidos_de_parada();
     if (ex.con.erro == 0)
         simule(tab, m, n, ex);
-    return conclua_execucao(ex);
+    const int status = conclua_execucao(ex);
+    if (ex.sinal != 0)
+        morra_pelo_sinal(ex.sinal);
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    ignore_sigxfsz();
     Opcoes op{};
     switch (leia_opcoes(argc, argv, op, stderr)) {
     case Pedido::ajuda: mostre_ajuda(stdout); return std::fflush(stdout) == 0 ? 0 : 1;

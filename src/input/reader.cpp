@@ -10,7 +10,8 @@
 namespace {
 
 constexpr std::int32_t SENTINELA = -1;
-constexpr std::size_t TEXTO_MAX = 40; // of a bad token, shown in its message
+constexpr std::size_t TEXTO_MAX = 40;  // of a bad token, shown in its message
+constexpr std::size_t OLHAR_ALEM = 64; // read past that in a number already out of range
 constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
 
 struct Leitor {
@@ -89,6 +90,11 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     std::size_t digitos = 0;
     for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
         guarde(p, tam, c);
+        // A bad token is read no further than its message needs (/dev/zero or a huge token
+        // must not keep the reader going); one out of range a little further, in case a
+        // character shows that it is not a number at all.
+        if (tam > (valido ? TEXTO_MAX + OLHAR_ALEM : TEXTO_MAX) && (!valido || valor > LIMITE))
+            break;
         if (inicio && (c == '-' || c == '+'))
             continue;
         if (c < '0' || c > '9') {
@@ -103,7 +109,7 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     *p = '\0';
     if (c == EOF && lido_no_fim(l) == Lido::falha)
         return Lido::falha;
-    if (c != EOF)
+    if (eh_espaco(c))
         std::ungetc(c, l.entrada);
     if (!valido || digitos == 0)
         return Lido::invalido;

@@ -105,17 +105,35 @@ int escreva_fd(int fd, const char *dados, std::size_t tam)
     return 0;
 }
 
+// A name no frame can have (img*.pgm), unique to this process; a stale one of the same name
+// (a killed run whose pid came back) is stepped over.
+int crie_temporario(int dir, char (&nome)[64])
+{
+    for (int k = 0; k < 100; k++) {
+        std::snprintf(nome, sizeof nome, ".areia-%ld-%d.tmp", static_cast<long>(getpid()), k);
+        int fd = openat(dir, nome, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// The whole file under a temporary name, then renamed onto its own: no reader, kill or full
+// disk ever sees a frame cut short, and whatever stood at the name (a symlink, a FIFO) is
+// replaced, never followed or waited on. A directory there stays an error.
 int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
 {
-    int fd = openat(dir, nome, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    char temporario[64];
+    int fd = crie_temporario(dir, temporario);
     if (fd < 0)
         return errno;
     int erro = escreva_fd(fd, dados, tam);
     if (close(fd) != 0 && erro == 0)
         erro = errno;
-    // A frame cut short would pass for a whole one; leave none instead.
+    if (erro == 0 && renameat(dir, temporario, dir, nome) != 0)
+        erro = errno;
     if (erro != 0)
-        unlinkat(dir, nome, 0);
+        unlinkat(dir, temporario, 0);
     return erro;
 }
 

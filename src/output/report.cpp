@@ -1,6 +1,7 @@
 #include "output/report.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstring>
 
@@ -37,4 +38,14 @@ int feche_saida(Console &con)
     if (con.erro == 0 && (std::fflush(con.saida) != 0 || std::ferror(con.saida) != 0))
         anote_saida(con, errno != 0 ? errno : EIO);
     return con.erro;
+}
+
+const char *nome_do_sinal(int sinal)
+{
+    switch (sinal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "desconhecido";
+    }
 }

@@ -23,3 +23,6 @@ void anote_saida(Console &con, int erro);
 
 // Flushes saida and records a failure left in it; returns the errno recorded, 0 when none.
 int feche_saida(Console &con);
+
+// "SIGINT", "SIGTERM" or "SIGHUP", for the message of a run stopped by one.
+const char *nome_do_sinal(int sinal);

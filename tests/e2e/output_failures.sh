@@ -2,7 +2,7 @@
 # Output that cannot be written: standard output on /dev/full, a frame that cannot be
 # created, a frame whose write fails. Each must be told once and end with status 1.
 set -u
-bin=$1
+bin=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 passou=0
@@ -38,15 +38,29 @@ confira "diretorio: primeiro quadro" grep -Eqx 'areia: nao foi possivel gravar i
 confira "diretorio: contagem" grep -qx 'areia: 3 quadro(s) nao puderam ser gravados' "$dir/err"
 confira "diretorio: duas linhas" [ "$(wc -l <"$dir/err")" = 2 ]
 
-# A frame whose writing fails (it points at a full device); the others are written.
-mkdir "$dir/quadro" && cd "$dir/quadro" && ln -s /dev/full img000001.pgm
+# A frame that cannot take its name (a directory stands there); the others are written and no
+# temporary file is left.
+mkdir "$dir/quadro" && cd "$dir/quadro" && mkdir img000001.pgm
 echo "$pequeno" | "$bin" >"$dir/quadro.out" 2>"$dir/err"
 rc=$?
 confira "quadro: status" [ "$rc" = 1 ]
 confira "quadro: saida completa" cmp -s "$dir/quadro.out" "$dir/normal.out"
-confira "quadro: mensagem" grep -qx 'areia: nao foi possivel gravar img000001.pgm: No space left on device' "$dir/err"
+confira "quadro: mensagem" grep -qx 'areia: nao foi possivel gravar img000001.pgm: Is a directory' "$dir/err"
 confira "quadro: os outros" cmp -s img000002.pgm "$dir/normal/img000002.pgm"
-confira "quadro: nenhum quadro cortado fica" bash -c "! ls img000001.pgm >/dev/null 2>&1"
+confira "quadro: nada alem dos quadros" [ "$(ls -A | tr '\n' ' ')" = "img000000.pgm img000001.pgm img000002.pgm " ]
+
+# A file-size limit: every frame of a 128 x 128 board (64 KB) is too large, and so is standard
+# output into a file; each is told, nothing is cut short, and the program is not killed.
+mkdir "$dir/limite" && cd "$dir/limite"
+(ulimit -f 20 && echo '128 128 0 0 4 -1' | "$bin" >/dev/null 2>"$dir/err")
+rc=$?
+confira "ulimit: status 1" [ "$rc" = 1 ]
+confira "ulimit: quadro" grep -qx 'areia: nao foi possivel gravar img000000.pgm: File too large' "$dir/err"
+confira "ulimit: nenhum arquivo" [ -z "$(ls -A)" ]
+(ulimit -f 20 && echo '128 128 0 0 4 -1' | "$bin" -s >"$dir/grande.out" 2>"$dir/err")
+rc=$?
+confira "ulimit: saida padrao, status 1" [ "$rc" = 1 ]
+confira "ulimit: saida padrao, mensagem" grep -qx 'areia: erro ao escrever na saida padrao: File too large' "$dir/err"
 
 echo "$passou passed, $falhou failed"
 [ "$falhou" = 0 ]

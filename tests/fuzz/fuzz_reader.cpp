@@ -1,18 +1,42 @@
 // libFuzzer target: arbitrary bytes through the reader, and the run on what it accepts.
-// Boards and grains are bounded so that one input runs in milliseconds.
+// Boards, grains and instants are bounded so that one input runs in milliseconds.
 #include "engine/run.h"
 #include "input/reader.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr std::int32_t INSTANTES_MAX = 300;
+
+struct Ambiente {
+    int dir; // the frames' directory, of the fuzzer's own
+    std::FILE *nulo;
+};
+
+// Made once: the working directory stays where the fuzzer was started, so that relative
+// corpus paths work.
+Ambiente &ambiente()
+{
+    static Ambiente a = [] {
+        char modelo[] = "/tmp/areia-fuzz-XXXXXX";
+        if (mkdtemp(modelo) == nullptr)
+            std::abort();
+        Ambiente r{open(modelo, O_RDONLY | O_DIRECTORY | O_CLOEXEC), std::fopen("/dev/null", "w")};
+        if (r.dir < 0 || r.nulo == nullptr)
+            std::abort();
+        return r;
+    }();
+    return a;
+}
+
 bool pequeno(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (m * n > 64)
+    if (m * n > 256)
         return false;
     std::int64_t positivos = 0;
     for (std::int32_t i = 0; i < m; i++) {
@@ -22,37 +46,30 @@ bool pequeno(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
             positivos += tab[i][j] > 0 ? tab[i][j] : 0;
         }
     }
-    return positivos <= 2000;
+    return positivos <= 5000;
 }
 
 } // namespace
-
-// Frames go to a directory of the fuzzer's own.
-extern "C" int LLVMFuzzerInitialize(int *, char ***)
-{
-    char modelo[] = "/tmp/areia-fuzz-XXXXXX";
-    if (mkdtemp(modelo) == nullptr || chdir(modelo) != 0)
-        std::abort();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam)
 {
     static char vazio[1];
     std::FILE *entrada =
         tam > 0 ? fmemopen(const_cast<std::uint8_t *>(dados), tam, "r") : fmemopen(vazio, 0, "r");
-    std::FILE *nulo = std::fopen("/dev/null", "w");
-    if (entrada == nullptr || nulo == nullptr)
+    std::FILE *nulo = ambiente().nulo;
+    if (entrada == nullptr)
         std::abort();
     alignas(64) Tabuleiro tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (leia_configuracao_inicial(tab, m, n, entrada, nulo, nullptr) && pequeno(tab, m, n)) {
         Execucao ex = prepare_execucao(nulo, nullptr);
+        ex.op.limite = INSTANTES_MAX;
+        ex.quadros.dir = ambiente().dir;
         simule(tab, m, n, ex);
+        ex.quadros.dir = AT_FDCWD; // kept open for the next input
         conclua_execucao(ex);
     }
-    std::fclose(nulo);
     std::fclose(entrada);
     return 0;
 }
