@@ -98,7 +98,8 @@ void instante_rapido(benchmark::State &st)
     std::int32_t novas = 0;
     for (auto _ : st) {
         recomece(st, x);
-        Passo passo{};
+        static Passo passo;
+        prepare_passo(passo, x.t, DIM_MAX, DIM_MAX);
         benchmark::DoNotOptimize(espalhe(x.t, x.a, DIM_MAX, DIM_MAX, 0, novas, passo));
     }
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);

@@ -82,7 +82,8 @@ TEST(Espalhe, Casos)
         alignas(64) Tabuleiro a;
         preencha(t, c.m, c.n, c.antes);
         preencha(a, c.m, c.n, c.ativ_antes);
-        Passo passo{};
+        alignas(64) Passo passo;
+        prepare_passo(passo, t, c.m, c.n);
         std::int32_t novas = -9;
         EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, passo), c.tombos) << c.nome;
         EXPECT_EQ(novas, c.novas) << c.nome;
@@ -98,7 +99,8 @@ TEST(Espalhe, SemLinhasNadaTomba)
     alignas(64) Tabuleiro a;
     preencha(t, 0, 0, {});
     std::int32_t novas = -9;
-    Passo passo{};
+    alignas(64) Passo passo;
+    prepare_passo(passo, t, 0, 3);
     EXPECT_EQ(espalhe(t, a, 0, 3, 5, novas, passo), 0);
     EXPECT_EQ(novas, 0);
 }
@@ -120,7 +122,8 @@ TEST(Espalhe, IgualAoPassoSimples)
                 a[i][j] = r() % 3 == 0 ? static_cast<std::int32_t>(r() % 5) : -1;
         copie_matriz(t, t2, m, n);
         copie_matriz(a, a2, m, n);
-        Passo passo{};
+        alignas(64) Passo passo;
+        prepare_passo(passo, t, m, n);
         for (int instante = 0; instante < 8; instante++) {
             std::int32_t novas = 0;
             int novas2 = 0;
@@ -129,6 +132,65 @@ TEST(Espalhe, IgualAoPassoSimples)
             ASSERT_EQ(novas, novas2);
             ASSERT_EQ(area(t, m, n), area(t2, m, n)) << m << "x" << n << " caso " << k;
             ASSERT_EQ(area(a, m, n), area(a2, m, n));
+        }
+    }
+}
+
+namespace {
+
+// A pile to run to its end: grains dropped on a few cells of an empty board, now and then a
+// negative cell or a random low background, so that the region of topplings grows, moves,
+// shrinks and leaves rows that no longer change.
+void monte_sorteado(Tabuleiro &t, std::mt19937 &r, int m, int n)
+{
+    auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
+    preencha(t, m, n, {});
+    const int fontes = 1 + ate(3);
+    for (int k = 0; k < fontes; k++)
+        t[ate(m)][ate(n)] += ate(8 * m * n + 8);
+    if (ate(3) == 0)
+        t[ate(m)][ate(n)] = -ate(50);
+    if (ate(4) == 0)
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                t[i][j] += ate(3);
+}
+
+} // namespace
+
+// Whole runs, instant by instant, to the end of the run: the carried box of the fast step must
+// never miss a cell that the plain step topples.
+TEST(Espalhe, IgualAoPassoSimplesAteOFim)
+{
+    std::mt19937 r(9091);
+    for (int k = 0; k < 120; k++) {
+        const int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 24));
+        const int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 24));
+        alignas(64) Tabuleiro t;
+        alignas(64) Tabuleiro a;
+        alignas(64) Tabuleiro t2;
+        alignas(64) Tabuleiro a2;
+        monte_sorteado(t, r, m, n);
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                a[i][j] = -1;
+        copie_matriz(t, t2, m, n);
+        copie_matriz(a, a2, m, n);
+        alignas(64) Passo passo;
+        prepare_passo(passo, t, m, n);
+        int ativas = 0;
+        for (int instante = 0; instante < 3000; instante++) {
+            std::int32_t novas = 0;
+            int novas2 = 0;
+            const std::int32_t tombos = espalhe(t, a, m, n, instante, novas, passo);
+            ASSERT_EQ(tombos, passo_simples(t2, a2, m, n, instante, novas2))
+                << m << "x" << n << " caso " << k << " instante " << instante;
+            ASSERT_EQ(novas, novas2);
+            ASSERT_EQ(area(t, m, n), area(t2, m, n)) << m << "x" << n << " caso " << k;
+            ASSERT_EQ(area(a, m, n), area(a2, m, n));
+            ativas += novas;
+            if (tombos == 0 || ativas == m * n)
+                break;
         }
     }
 }

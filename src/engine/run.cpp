@@ -52,11 +52,17 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
 void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
                      const Passo &passo, Execucao &ex)
 {
+    if (ex.op.resumo && !ex.quadros.ativos)
+        return;
+    Trecho trechos[DIM_MAX];
+    const Caixa &c = passo.ocupada;
+    for (std::int32_t i = 0; i < m; i++)
+        trechos[i] = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{n, 0};
     if (!ex.op.resumo) {
         std::fprintf(ex.con.saida, "\nInstante %d:\n", instante);
-        anote_saida(ex.con, imprima_matriz(tab, m, n, passo.ocupado, ex.con.saida));
+        anote_saida(ex.con, imprima_matriz(tab, m, n, trechos, ex.con.saida));
     }
-    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupado);
+    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, trechos);
 }
 
 // Instant 0, the multiples of the user's step and the last instant are shown.
@@ -121,7 +127,8 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
-    Passo passo{};
+    alignas(64) Passo passo;
+    prepare_passo(passo, tab, m, n);
     bool mostrou = true; // the instant held has been shown
     while (c.fim == Fim::nenhum) {
         if (pare_pelo_sinal(tab, m, n, c.instante, mostrou, passo, ex))
