@@ -10,7 +10,8 @@ std::string resumo(std::int32_t m, std::int32_t n, std::initializer_list<std::in
     alignas(64) Tabuleiro t;
     preencha(t, m, n, valores);
     std::string s = capture([&](std::FILE *f) {
-        Execucao ex = prepare_execucao(f, nullptr);
+        Execucao ex;
+        prepare_execucao(ex, f, nullptr);
         simule(t, m, n, ex);
     });
     return s.substr(s.find("\nTabuleiro "));
@@ -107,7 +108,8 @@ TEST(Simule, GraosSeConservam)
                 t[i][j] = static_cast<std::int32_t>(r() % 7) - 1;
         std::int64_t antes = total_matriz(t, m, n);
         std::string s = capture([&](std::FILE *f) {
-            Execucao ex = prepare_execucao(f, nullptr);
+            Execucao ex;
+            prepare_execucao(ex, f, nullptr);
             simule(t, m, n, ex);
         });
         EXPECT_EQ(total_matriz(t, m, n), antes);

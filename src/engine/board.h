@@ -26,5 +26,10 @@ struct Trecho {
 };
 Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n);
 
+// Rows [i0, i1) x columns [j0, j1); empty when i0 >= i1.
+struct Caixa {
+    std::int32_t i0, i1, j0, j1;
+};
+
 // 64-bit so that no board, however negative its cells, can overflow the sum.
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n);

@@ -2,7 +2,9 @@
 
 #include "output/table.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -49,20 +51,24 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     anote_saida(con, imprima_matriz(ativ, m, n, s));
 }
 
+// The rows that changed since the last instant shown are the only ones formatted again.
 void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     const Passo &passo, Execucao &ex)
+                     const Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
 {
-    if (ex.op.resumo && !ex.quadros.ativos)
-        return;
-    Trecho trechos[DIM_MAX];
-    const Caixa &c = passo.ocupada;
-    for (std::int32_t i = 0; i < m; i++)
-        trechos[i] = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{n, 0};
     if (!ex.op.resumo) {
-        std::fprintf(ex.con.saida, "\nInstante %d:\n", instante);
-        anote_saida(ex.con, imprima_matriz(tab, m, n, trechos, ex.con.saida));
+        char titulo[32];
+        const int k = std::snprintf(titulo, sizeof titulo, "\nInstante %d:\n", instante);
+        copie(ex.con, titulo, static_cast<std::size_t>(k));
+        mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
-    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, trechos);
+    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, mudou, passo.ocupada);
+    std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
+}
+
+void anote_mudancas(Trecho (&mudou)[DIM_MAX], const Caixa &c)
+{
+    for (std::int32_t i = c.i0; i < c.i1; i++)
+        mudou[i] = {std::min(mudou[i].ini, c.j0), std::max(mudou[i].fim, c.j1)};
 }
 
 // Instant 0, the multiples of the user's step and the last instant are shown.
@@ -84,26 +90,64 @@ Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
 // Checked between instants, so that standard output ends after a whole table; the instant
 // held is shown first if it was not.
 bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     bool mostrou, const Passo &passo, Execucao &ex)
+                     bool mostrou, const Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
 {
     if (ex.parada == nullptr || *ex.parada == 0)
         return false;
     ex.sinal = *ex.parada;
     if (!mostrou)
-        mostre_instante(tab, m, n, instante, passo, ex);
+        mostre_instante(tab, m, n, instante, passo, mudou, ex);
     feche_saida(ex.con);
     avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
           nome_do_sinal(ex.sinal), instante);
     return true;
 }
 
+// Steps until the run ends; false when it was cut short (a signal, a failed standard output,
+// the end of the instant counter), with no summary to print.
+bool evolua(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n, Contagem &c,
+            Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
+{
+    const std::int32_t casas = m * n;
+    bool mostrou = true; // the instant held has been shown
+    while (c.fim == Fim::nenhum) {
+        if (pare_pelo_sinal(tab, m, n, c.instante, mostrou, passo, mudou, ex))
+            return false;
+        if (c.instante == INT32_MAX) {
+            ex.interrompida = true;
+            avise(ex.con.erros, "limite de %d instantes atingido; simulacao interrompida",
+                  INT32_MAX);
+            return false;
+        }
+        std::int32_t novas = 0;
+        const std::int32_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
+        anote_mudancas(mudou, passo.mexida);
+        c.espalhamentos += tombos;
+        c.ativas += novas;
+        c.instante++;
+        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
+        mostrou = mostrado(ex.op, c);
+        if (mostrou)
+            mostre_instante(tab, m, n, c.instante, passo, mudou, ex);
+        if (ex.con.erro != 0)
+            return false;
+        mostre_progresso(ex.con.progresso, ex.con.erros, c.instante, c.ativas, casas,
+                         c.espalhamentos);
+    }
+    return true;
+}
+
 } // namespace
 
-Execucao prepare_execucao(std::FILE *saida, std::FILE *erros)
+void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
 {
-    Execucao ex{opcoes_padrao(), prepare_console(saida, erros), {}, false, nullptr, 0};
-    prepare_quadros(ex.quadros, ex.op, erros);
-    return ex;
+    ex.op = opcoes_padrao();
+    prepare_console(ex.con, saida, erros);
+    prepare_tabela_viva(ex.tabela);
+    prepare_quadros(ex.quadros);
+    ex.interrompida = false;
+    ex.parada = nullptr;
+    ex.sinal = 0;
 }
 
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
@@ -121,38 +165,21 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
 
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
-    const std::int32_t casas = m * n;
+    alignas(64) Passo passo;
+    prepare_passo(passo, tab, m, n);
+    Trecho mudou[DIM_MAX];
+    std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
     prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
-    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, nullptr);
+    inicie_gravador(ex.quadros);
+    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, mudou, passo.ocupada);
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
-    alignas(64) Passo passo;
-    prepare_passo(passo, tab, m, n);
-    bool mostrou = true; // the instant held has been shown
-    while (c.fim == Fim::nenhum) {
-        if (pare_pelo_sinal(tab, m, n, c.instante, mostrou, passo, ex))
-            return;
-        if (c.instante == INT32_MAX) {
-            ex.interrompida = true;
-            avise(ex.con.erros, "limite de %d instantes atingido; simulacao interrompida",
-                  INT32_MAX);
-            return;
-        }
-        std::int32_t novas = 0;
-        const std::int32_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
-        c.espalhamentos += tombos;
-        c.ativas += novas;
-        c.instante++;
-        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
-        mostrou = mostrado(ex.op, c);
-        if (mostrou)
-            mostre_instante(tab, m, n, c.instante, passo, ex);
-        if (ex.con.erro != 0)
-            return;
-        mostre_progresso(ex.con.progresso, ex.con.erros, c.instante, c.ativas, casas,
-                         c.espalhamentos);
-    }
+    const bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
+    termine_gravador(ex.quadros, ex.con);
+    if (!completa)
+        return;
+    descarregue(ex.con);
     relate(tab, ativ, m, n, c, ex.con);
 }
 

@@ -7,21 +7,24 @@
 #include "input/options.h"
 #include "output/pgm.h"
 #include "output/report.h"
+#include "output/table.h"
 
 #include <csignal>
 
-// Everything one run carries: what the user asked, and where its text and frames go.
+// Everything one run carries: what the user asked, and where its text and frames go. Large
+// (the output's buffers and the text of the last instant shown): made in place, never copied.
 struct Execucao {
     Opcoes op;
     Console con;
+    TabelaViva tabela;
     Quadros quadros;
     bool interrompida; // the run hit the instant counter's end before it could end
     const volatile std::sig_atomic_t *parada; // a signal asking to stop, 0 while none; may be null
     int sinal;                                // the signal that stopped the run, 0 if none
 };
 
-// A run into saida with the default options and no frames; prepare_quadros adds them.
-Execucao prepare_execucao(std::FILE *saida, std::FILE *erros);
+// A run into saida with the default options, frames into the working directory.
+void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros);
 
 // Fills ativ for the configuration read: 0 where a cell is already unstable, -1 elsewhere.
 // Returns how many cells got 0.

@@ -3,11 +3,6 @@
 
 #include "engine/board.h"
 
-// Rows [i0, i1) x columns [j0, j1); empty when i0 >= i1.
-struct Caixa {
-    std::int32_t i0, i1, j0, j1;
-};
-
 // What the step carries from one instant to the next. Only a cell whose value changed can
 // have turned unstable, and none changes outside the topplings and their neighbours: so each
 // step looks only at the box of cells the last one changed.

@@ -33,13 +33,20 @@ std::FILE *abra_entrada(const Opcoes &op)
     return f;
 }
 
-int rode(const Opcoes &op)
+int rode(const Opcoes &op, Execucao &ex)
 {
-    Execucao ex{op, prepare_console(stdout, stderr), {}, false, nullptr, 0};
+    prepare_execucao(ex, stdout, stderr);
+    ex.op = op;
+    amplie_pipe(STDOUT_FILENO);
     ex.con.progresso = prepare_progresso(STDOUT_FILENO, STDERR_FILENO);
     std::FILE *entrada = abra_entrada(op);
-    if (entrada == nullptr || !prepare_quadros(ex.quadros, op, stderr))
+    if (entrada == nullptr)
         return 1;
+    if (!prepare_quadros(ex.quadros, op, stderr)) {
+        if (entrada != stdin)
+            std::fclose(entrada);
+        return 1;
+    }
     alignas(64) Tabuleiro tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
@@ -77,5 +84,7 @@ int main(int argc, char **argv)
     case Pedido::erro: return 2;
     case Pedido::rodar: break;
     }
-    return rode(op);
+    static_assert(sizeof(Execucao) < 3 * 1024 * 1024, "the run's context lives on the stack");
+    Execucao ex; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_execucao
+    return rode(op, ex);
 }

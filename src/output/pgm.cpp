@@ -4,10 +4,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -35,14 +39,29 @@ std::int32_t cinza_na_escala(std::int32_t v, const Escala &e)
     return e.tipo == TipoEscala::graos ? cinza_por_graos(v) : cinza(v, e.media);
 }
 
+char *formate_celula(char *p, std::int32_t v, const Escala &e)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return escreva_cinza(p, u < CACHE_CINZAS ? e.texto[u] : e.por_cinza[cinza_na_escala(v, e)]);
+}
+
+// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do.
 char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
 {
-    for (std::int32_t j = 0; j < n; j++) {
-        auto v = static_cast<std::uint32_t>(linha[j]);
-        p = escreva_cinza(p, v < CACHE_CINZAS ? e.texto[v]
-                                              : e.por_cinza[cinza_na_escala(linha[j], e)]);
+    std::int32_t j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const auto a = static_cast<std::uint32_t>(linha[j]);
+        const auto b = static_cast<std::uint32_t>(linha[j + 1]);
+        if ((a | b) < static_cast<std::uint32_t>(PAR)) {
+            const std::uint32_t k = a * PAR + b;
+            std::memcpy(p, &e.par[k], sizeof e.par[k]);
+            p += e.tam_par[k];
+        } else {
+            p = formate_celula(p, linha[j], e);
+            p = formate_celula(p, linha[j + 1], e);
+        }
     }
-    return p;
+    return j < n ? formate_celula(p, linha[j], e) : p;
 }
 
 struct LinhaDeZeros {
@@ -91,20 +110,6 @@ char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n)
     return p + 5;
 }
 
-int escreva_fd(int fd, const char *dados, std::size_t tam)
-{
-    while (tam > 0) {
-        ssize_t k = write(fd, dados, tam);
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return k < 0 ? errno : EIO;
-        dados += k;
-        tam -= static_cast<std::size_t>(k);
-    }
-    return 0;
-}
-
 // A name no frame can have (img*.pgm), unique to this process; a stale one of the same name
 // (a killed run whose pid came back) is stepped over.
 int crie_temporario(int dir, char (&nome)[64])
@@ -121,13 +126,13 @@ int crie_temporario(int dir, char (&nome)[64])
 // The whole file under a temporary name, then renamed onto its own: no reader, kill or full
 // disk ever sees a frame cut short, and whatever stood at the name (a symlink, a FIFO) is
 // replaced, never followed or waited on. A directory there stays an error.
-int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
+int grave_arquivo(int dir, const char *nome, iovec *partes, int quantas)
 {
     char temporario[64];
     int fd = crie_temporario(dir, temporario);
     if (fd < 0)
         return errno;
-    int erro = escreva_fd(fd, dados, tam);
+    int erro = escreva_partes(fd, partes, quantas);
     if (close(fd) != 0 && erro == 0)
         erro = errno;
     if (erro == 0 && renameat(dir, temporario, dir, nome) != 0)
@@ -135,6 +140,12 @@ int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
     if (erro != 0)
         unlinkat(dir, temporario, 0);
     return erro;
+}
+
+int grave_arquivo(int dir, const char *nome, char *dados, std::size_t tam)
+{
+    iovec parte{dados, tam};
+    return grave_arquivo(dir, nome, &parte, 1);
 }
 
 // mkdir -p: every missing component of the path, in order.
@@ -156,6 +167,36 @@ int crie_diretorios(const char *caminho)
         if (fim == '\0')
             return 0;
     }
+}
+
+// Formats again the rows that changed (every row the first time).
+// Formats again the rows that changed (every row the first time).
+void atualize_linhas(Quadros &q, const Envio &e)
+{
+    for (std::int32_t i = 0; i < e.m; i++) {
+        if (q.prontas && !e.mudou[i])
+            continue;
+        const Caixa &c = e.ocupada;
+        const Trecho tr = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{e.n, 0};
+        q.tam_linha[i] = static_cast<std::uint16_t>(
+            formate_linha(q.linhas[i], e.valores[i], e.n, tr, q.escala) - q.linhas[i]);
+    }
+    q.prontas = true;
+}
+
+// The header and every row's text, in one writev.
+int grave_envio(Quadros &q, const Envio &e)
+{
+    atualize_linhas(q, e);
+    char cabecalho[32];
+    iovec partes[DIM_MAX + 1];
+    partes[0] = {cabecalho,
+                 static_cast<std::size_t>(formate_cabecalho(cabecalho, e.m, e.n) - cabecalho)};
+    for (std::int32_t i = 0; i < e.m; i++)
+        partes[i + 1] = {q.linhas[i], q.tam_linha[i]};
+    char nome[32];
+    nomeie_imagem(nome, e.instante);
+    return grave_arquivo(q.dir, nome, partes, e.m + 1);
 }
 
 void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
@@ -199,6 +240,12 @@ void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t
         e.por_cinza[g] = texto_do_cinza(g);
     for (std::int32_t v = 0; v < CACHE_CINZAS; v++)
         e.texto[v] = e.por_cinza[cinza_na_escala(v, e)];
+    for (std::int32_t k = 0; k < PAR * PAR; k++) {
+        char tmp[16] = {};
+        char *fim = escreva_cinza(escreva_cinza(tmp, e.texto[k / PAR]), e.texto[k % PAR]);
+        std::memcpy(&e.par[k], tmp, sizeof e.par[k]);
+        e.tam_par[k] = static_cast<std::uint8_t>(fim - tmp);
+    }
 }
 
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
@@ -226,9 +273,22 @@ int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, 
     return grave_arquivo(AT_FDCWD, nome, buf, formate_imagem(buf, tab, m, n, e, nullptr));
 }
 
+void prepare_quadros(Quadros &q)
+{
+    q.ativos = true;
+    q.dir = AT_FDCWD;
+    q.nome_dir = nullptr;
+    q.escala.tipo = TipoEscala::media;
+    q.falhos = 0;
+    q.ultimo = -1;
+    q.prontas = false;
+}
+
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
 {
-    q = Quadros{!op.sem_quadros, AT_FDCWD, op.diretorio, {}, 0, -1};
+    prepare_quadros(q);
+    q.ativos = !op.sem_quadros;
+    q.nome_dir = op.diretorio;
     q.escala.tipo = op.escala;
     if (!q.ativos || q.nome_dir == nullptr)
         return true;
@@ -243,23 +303,137 @@ bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
     return false;
 }
 
-void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
-                  std::int32_t m, std::int32_t n, const Trecho *trechos)
+namespace {
+
+// The result of a frame written, told once: the first failure by name, the others counted.
+void colete(Quadros &q, Console &con, Envio &e)
 {
-    if (!q.ativos)
+    if (!e.feito)
         return;
-    char curto[32];
-    nomeie_imagem(curto, instante);
-    char buf[TAM_IMAGEM_MAX];
-    const int erro =
-        grave_arquivo(q.dir, curto, buf, formate_imagem(buf, tab, m, n, q.escala, trechos));
-    q.ultimo = instante;
-    if (erro == 0 || q.falhos++ > 0)
+    e.feito = false;
+    if (e.erro == 0 || q.falhos++ > 0)
         return;
     char nome[PATH_MAX + 32];
-    nomeie_no_diretorio(q, nome, instante);
+    nomeie_no_diretorio(q, nome, e.instante);
     apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(erro));
+    avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(e.erro));
+}
+
+// Frames are taken in order until none is waiting and the run says it is done. The run wakes
+// the writer only once a few frames wait, and the writer wakes the run only when it waits for
+// room: each wake-up is a system call and a switch of thread.
+void grave_em_segundo_plano(Quadros &q)
+{
+    Gravador &g = q.gravador;
+    for (std::int64_t k = 0;; k++) {
+        Envio &e = g.envios[k % ENVIOS];
+        {
+            std::unique_lock<std::mutex> trava(g.trava);
+            while (!e.cheio && !g.encerrar) {
+                g.dorme = true;
+                g.ha_quadro.wait(trava);
+                g.dorme = false;
+            }
+            if (!e.cheio)
+                return;
+        }
+        const int erro = grave_envio(q, e);
+        bool acorde = false;
+        {
+            std::lock_guard<std::mutex> trava(g.trava);
+            e.erro = erro;
+            e.cheio = false;
+            e.feito = true;
+            g.pendentes--;
+            acorde = g.espera;
+        }
+        if (acorde)
+            g.ha_espaco.notify_one();
+    }
+}
+
+// The values of the rows that changed (all of them the first time) into the envelope.
+void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const Trecho *mudou, const Caixa &ocupada, bool primeiro)
+{
+    e.m = m;
+    e.n = n;
+    e.ocupada = ocupada;
+    for (std::int32_t i = 0; i < m; i++) {
+        e.mudou[i] = primeiro || mudou[i].ini < mudou[i].fim;
+        if (e.mudou[i])
+            std::memcpy(e.valores[i], tab[i], static_cast<std::size_t>(n) * sizeof tab[i][0]);
+    }
+}
+
+} // namespace
+
+void inicie_gravador(Quadros &q)
+{
+    Gravador &g = q.gravador;
+    q.prontas = false;
+    g.encerrar = false;
+    g.dorme = false;
+    g.espera = false;
+    g.pendentes = 0;
+    g.entregues = 0;
+    for (Envio &e : g.envios)
+        e.cheio = e.feito = false;
+    if (!q.ativos)
+        return;
+    // The stop signals are the run's to handle, between instants: never the writer's.
+    sigset_t todos;
+    sigset_t antes;
+    sigfillset(&todos);
+    pthread_sigmask(SIG_SETMASK, &todos, &antes);
+    g.linha = std::thread(grave_em_segundo_plano, std::ref(q));
+    pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+}
+
+void termine_gravador(Quadros &q, Console &con)
+{
+    Gravador &g = q.gravador;
+    if (!g.linha.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        g.encerrar = true;
+    }
+    g.ha_quadro.notify_one();
+    g.linha.join();
+    for (std::int64_t k = 0; k < ENVIOS; k++)
+        colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
+}
+
+void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                  std::int32_t m, std::int32_t n, const Trecho *mudou, const Caixa &ocupada)
+{
+    Gravador &g = q.gravador;
+    if (!q.ativos || !g.linha.joinable())
+        return;
+    Envio &e = g.envios[g.entregues % ENVIOS];
+    {
+        std::unique_lock<std::mutex> trava(g.trava);
+        while (e.cheio) {
+            g.espera = true;
+            g.ha_espaco.wait(trava);
+            g.espera = false;
+        }
+    }
+    colete(q, con, e);
+    e.instante = instante;
+    encha_envio(e, tab, m, n, mudou, ocupada, g.entregues == 0);
+    bool acorde = false;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        e.cheio = true;
+        g.pendentes++;
+        acorde = g.dorme && g.pendentes >= ENVIOS / 2;
+    }
+    if (acorde)
+        g.ha_quadro.notify_one();
+    g.entregues++;
+    q.ultimo = instante;
 }
 
 bool conclua_quadros(Quadros &q, Console &con)

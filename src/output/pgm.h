@@ -5,11 +5,15 @@
 #include "input/options.h"
 #include "output/report.h"
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
+#include <thread>
 
 // The header, 128 rows of 128 grays of up to 4 characters and their newlines, plus slack.
 inline constexpr std::size_t TAM_IMAGEM_MAX = 32 + DIM_MAX * (DIM_MAX * 4 + 1) + 16;
 inline constexpr std::int32_t CACHE_CINZAS = 256;
+inline constexpr std::int32_t PAR = 16; // two cells of fewer grains are formatted as a pair
 
 // The gray scale of a run: how grains become grays, and the text "%d " of the gray of 0 ..
 // CACHE_CINZAS - 1 grains (the gray in the low 4 bytes, the length above them). A run never
@@ -19,6 +23,8 @@ struct Escala {
     double media;
     std::uint64_t texto[CACHE_CINZAS];
     std::uint64_t por_cinza[256]; // the same text by gray, for larger counts
+    std::uint64_t par[PAR * PAR]; // the text of two cells of a and b grains, at a x PAR + b
+    std::uint8_t tam_par[PAR * PAR];
 };
 
 // The gray of a cell holding v grains on a board whose mean is media.
@@ -39,7 +45,44 @@ void nomeie_imagem(char (&nome)[32], std::int32_t instante);
 // errno of what failed.
 int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
-// The frames of one run: where they go, their scale and how their writing went.
+// A frame row's text: 128 grays of up to 4 characters, the newline, and slack for the
+// 4-byte stores of the gray writer.
+inline constexpr std::size_t TAM_LINHA_IMAGEM = DIM_MAX * 4 + 1 + 8;
+
+// A frame on its way to its file: the values of the rows that changed since the last frame.
+struct Envio {
+    std::int32_t instante;
+    std::int32_t m, n;
+    int erro;   // of its writing, once feito
+    bool cheio; // handed over, not yet written
+    bool feito; // written; its result not yet told
+    Caixa ocupada;
+    bool mudou[DIM_MAX];
+    alignas(64) Tabuleiro valores; // only the rows that changed are filled
+};
+
+// Frames in flight at most: enough that neither side waits for the other at every frame.
+inline constexpr std::int32_t ENVIOS = 8;
+
+// A thread of its own formats the frames' rows and creates and fills their files, one at a
+// time and in order, while the run computes and prints the next instant: on a large board the
+// kernel's work on a frame file costs as much as all the rest. The run hands over only the
+// values of the rows that changed; the writer keeps the text of every row.
+struct Gravador {
+    std::mutex trava;
+    std::condition_variable ha_quadro; // the writer waits for a frame
+    std::condition_variable ha_espaco; // the run waits for room
+    bool encerrar;
+    bool dorme;  // the writer waits on ha_quadro
+    bool espera; // the run waits on ha_espaco
+    std::int32_t pendentes;
+    std::int64_t entregues; // frames handed over; the next goes into envios[entregues % ENVIOS]
+    std::thread linha;
+    Envio envios[ENVIOS];
+};
+
+// The frames of one run: where they go, their scale, their rows' text kept from one frame to
+// the next (only the rows that changed are formatted again), and how their writing went.
 struct Quadros {
     bool ativos;          // false: no frame is written
     int dir;              // descriptor of the frame directory
@@ -47,15 +90,29 @@ struct Quadros {
     Escala escala;
     std::int64_t falhos; // 64-bit: a long run in a read-only directory fails every frame
     std::int32_t ultimo; // the number of the last frame written, -1 before the first
+    bool prontas;        // linhas hold the text of the last frame (the writer's own)
+    std::uint16_t tam_linha[DIM_MAX];
+    char linhas[DIM_MAX][TAM_LINHA_IMAGEM];
+    Gravador gravador;
 };
+
+// Frames into the working directory, with the run's defaults, before any option is applied.
+void prepare_quadros(Quadros &q);
 
 // Creates the directory (and its parents) when missing and opens it; false, having told
 // erros, when it cannot. Without a directory the frames go into the working one.
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros);
 
-// Writes the frame of the instant, tells the first failure and counts the others.
+// The run starts the frame writer before its first frame and stops it after its last one,
+// once every frame handed over is written and its failure, if any, told.
+void inicie_gravador(Quadros &q);
+void termine_gravador(Quadros &q, Console &con);
+
+// Hands the frame of the instant over to the writer, formatting again only the rows whose mudou
+// span is not empty (every row the first time); tells the first failure and counts the others.
+// Every live cell outside ocupada must be 0.
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
-                  std::int32_t m, std::int32_t n, const Trecho *trechos);
+                  std::int32_t m, std::int32_t n, const Trecho *mudou, const Caixa &ocupada);
 
 // Tells how the frames went: the count of failures, and frames of an earlier, longer run left
 // after the last one. Returns true when every frame was written.

@@ -1,13 +1,57 @@
 #include "output/report.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-Console prepare_console(std::FILE *saida, std::FILE *erros)
+namespace {
+
+// A stream without a descriptor (a memory stream in the tests) takes the pieces one by one.
+int escreva_no_fluxo(std::FILE *f, const iovec *v, int quantas)
 {
-    return Console{saida, erros, 0, Progresso{false, false, 0}};
+    errno = 0;
+    for (int k = 0; k < quantas; k++)
+        if (std::fwrite(v[k].iov_base, 1, v[k].iov_len, f) != v[k].iov_len)
+            return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+} // namespace
+
+int escreva_partes(int fd, iovec *v, int quantas)
+{
+    while (quantas > 0) {
+        const ssize_t k = writev(fd, v, std::min(quantas, IOV_MAX));
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0)
+            return k < 0 ? errno : EIO;
+        auto resto = static_cast<std::size_t>(k);
+        for (; quantas > 0 && resto >= v->iov_len; v++, quantas--)
+            resto -= v->iov_len;
+        if (quantas > 0) {
+            v->iov_base = static_cast<char *>(v->iov_base) + resto;
+            v->iov_len -= resto;
+        }
+    }
+    return 0;
+}
+
+void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
+{
+    con.saida = saida;
+    con.erros = erros;
+    con.erro = 0;
+    con.progresso = Progresso{false, false, 0};
+    con.fd = saida != nullptr ? fileno(saida) : -1;
+    con.npartes = 0;
+    con.usado = 0;
 }
 
 void avise(std::FILE *erros, const char *formato, ...)
@@ -31,13 +75,53 @@ void anote_saida(Console &con, int erro)
     avise(con.erros, "erro ao escrever na saida padrao: %s", std::strerror(erro));
 }
 
+void copie(Console &con, const char *dados, std::size_t tam)
+{
+    if (con.usado + tam > sizeof con.buf)
+        descarregue(con);
+    char *p = con.buf + con.usado;
+    std::memcpy(p, dados, tam);
+    con.usado += tam;
+    iovec *ultima = con.npartes > 0 ? &con.partes[con.npartes - 1] : nullptr;
+    if (ultima != nullptr && static_cast<char *>(ultima->iov_base) + ultima->iov_len == p)
+        ultima->iov_len += tam;
+    else
+        junte(con, p, tam);
+}
+
+void descarregue(Console &con)
+{
+    if (con.npartes > 0 && con.erro == 0) {
+        // Whatever went through the stream itself comes first.
+        const int erro = con.fd >= 0 && std::fflush(con.saida) == 0
+                             ? escreva_partes(con.fd, con.partes, con.npartes)
+                             : escreva_no_fluxo(con.saida, con.partes, con.npartes);
+        anote_saida(con, erro);
+    }
+    con.npartes = 0;
+    con.usado = 0;
+}
+
 int feche_saida(Console &con)
 {
+    descarregue(con);
     apague_progresso(con.progresso, con.erros);
     errno = 0;
     if (con.erro == 0 && (std::fflush(con.saida) != 0 || std::ferror(con.saida) != 0))
         anote_saida(con, errno != 0 ? errno : EIO);
     return con.erro;
+}
+
+void amplie_pipe(int fd)
+{
+#ifdef F_SETPIPE_SZ
+    struct stat st {};
+    // The kernel may refuse the size (a lower limit for this user): the pipe is then as it was.
+    if (fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode))
+        fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#else
+    (void)fd;
+#endif
 }
 
 const char *nome_do_sinal(int sinal)

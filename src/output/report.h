@@ -3,17 +3,31 @@
 
 #include "output/progress.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/uio.h>
 
+inline constexpr std::size_t TAM_BUFFER_SAIDA = std::size_t{1} << 17;
+// A table is at most 2 x 128 + 3 pieces; room for a few.
+inline constexpr int PARTES_MAX = 1024;
+
+// Standard output's text. Pieces that stay put until the next flush (rows of cached tables)
+// are handed to the kernel where they lie, in one writev; small ones are copied into a buffer
+// first. Text printed through the stream itself (the banner, the summary) goes after a flush.
 struct Console {
     std::FILE *saida; // the tables and the summary
     std::FILE *erros; // messages; null keeps them quiet
     int erro;         // errno of the first failed write on saida, 0 while none
     Progresso progresso;
+    int fd;            // saida's descriptor, or -1 for a stream without one (tests)
+    int npartes;       // pieces waiting, in order
+    std::size_t usado; // bytes of buf in use
+    iovec partes[PARTES_MAX];
+    char buf[TAM_BUFFER_SAIDA];
 };
 
-Console prepare_console(std::FILE *saida, std::FILE *erros);
+void prepare_console(Console &con, std::FILE *saida, std::FILE *erros);
 
 // One line "areia: ..." on erros (nothing when it is null).
 void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(printf, 2, 3)));
@@ -21,8 +35,28 @@ void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(pri
 // Record a write result on saida (0 is success); the first failure is told at once.
 void anote_saida(Console &con, int erro);
 
-// Flushes saida and records a failure left in it; returns the errno recorded, 0 when none.
+// Writes every piece to fd, resuming partial writes; returns 0 or the errno of the failure.
+int escreva_partes(int fd, iovec *v, int quantas);
+
+// Writes what is queued.
+void descarregue(Console &con);
+
+// Queues tam bytes that stay unchanged until the next flush.
+inline void junte(Console &con, const char *dados, std::size_t tam)
+{
+    if (con.npartes == PARTES_MAX)
+        descarregue(con);
+    con.partes[con.npartes++] = iovec{const_cast<char *>(dados), tam};
+}
+// Queues a copy of tam bytes (at most TAM_BUFFER_SAIDA).
+void copie(Console &con, const char *dados, std::size_t tam);
+
+// Flushes everything and records a failure left in the stream; returns the errno recorded,
+// 0 when none.
 int feche_saida(Console &con);
+
+// A pipe on standard output is enlarged, so that a reader is woken less often.
+void amplie_pipe(int fd);
 
 // "SIGINT", "SIGTERM" or "SIGHUP", for the message of a run stopped by one.
 const char *nome_do_sinal(int sinal);

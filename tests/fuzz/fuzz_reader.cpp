@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (leia_configuracao_inicial(tab, m, n, entrada, nulo, nullptr) && pequeno(tab, m, n)) {
-        Execucao ex = prepare_execucao(nulo, nullptr);
+        Execucao ex;
+        prepare_execucao(ex, nulo, nullptr);
         ex.op.limite = INSTANTES_MAX;
         ex.quadros.dir = ambiente().dir;
         simule(tab, m, n, ex);
