@@ -61,7 +61,7 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
         copie(ex.con, titulo, static_cast<std::size_t>(k));
         mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
-    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, mudou, passo.ocupada);
+    grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupada);
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
 }
 
@@ -171,7 +171,7 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
     prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
     inicie_gravador(ex.quadros);
-    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, mudou, passo.ocupada);
+    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};

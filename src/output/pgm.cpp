@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -45,13 +47,15 @@ char *formate_celula(char *p, std::int32_t v, const Escala &e)
     return escreva_cinza(p, u < CACHE_CINZAS ? e.texto[u] : e.por_cinza[cinza_na_escala(v, e)]);
 }
 
-// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do.
-char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
+// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do. The
+// cells are 32-bit counts, or the 8-bit copies that the frame writers get (see Envio).
+template <typename Celula>
+char *formate_celulas(char *p, const Celula *linha, std::int32_t n, const Escala &e)
 {
     std::int32_t j = 0;
     for (; j + 2 <= n; j += 2) {
-        const auto a = static_cast<std::uint32_t>(linha[j]);
-        const auto b = static_cast<std::uint32_t>(linha[j + 1]);
+        const auto a = static_cast<std::uint32_t>(static_cast<std::int32_t>(linha[j]));
+        const auto b = static_cast<std::uint32_t>(static_cast<std::int32_t>(linha[j + 1]));
         if ((a | b) < static_cast<std::uint32_t>(PAR)) {
             const std::uint32_t k = a * PAR + b;
             std::memcpy(p, &e.par[k], sizeof e.par[k]);
@@ -87,7 +91,8 @@ char *formate_zeros(char *p, std::int32_t n)
     return p + 2 * static_cast<std::ptrdiff_t>(n);
 }
 
-char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, const Escala &e)
+template <typename Celula>
+char *formate_linha(char *p, const Celula *linha, std::int32_t n, Trecho tr, const Escala &e)
 {
     if (tr.ini >= tr.fim) {
         p = formate_zeros(p, n);
@@ -98,6 +103,23 @@ char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho t
     }
     *p++ = '\n';
     return p;
+}
+
+char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n);
+
+// The whole file; the occupied span of each row is found when trechos is null.
+template <typename Celula>
+std::size_t formate_quadro(char *buf, const Celula (&tab)[DIM_MAX][DIM_MAX], std::int32_t m,
+                           std::int32_t n, const Escala &e, const Trecho *trechos)
+{
+    char *p = formate_cabecalho(buf, m, n);
+    for (std::int32_t i = 0; i < m; i++) {
+        Trecho tr = trechos != nullptr ? trechos[i] : Trecho{0, n};
+        if constexpr (std::is_same_v<Celula, std::int32_t>)
+            tr = trechos != nullptr ? tr : trecho_ocupado(tab[i], n);
+        p = formate_linha(p, tab[i], n, tr, e);
+    }
+    return static_cast<std::size_t>(p - buf);
 }
 
 char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n)
@@ -170,35 +192,6 @@ int crie_diretorios(const char *caminho)
 }
 
 // Formats again the rows that changed (every row the first time).
-// Formats again the rows that changed (every row the first time).
-void atualize_linhas(Quadros &q, const Envio &e)
-{
-    for (std::int32_t i = 0; i < e.m; i++) {
-        if (q.prontas && !e.mudou[i])
-            continue;
-        const Caixa &c = e.ocupada;
-        const Trecho tr = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{e.n, 0};
-        q.tam_linha[i] = static_cast<std::uint16_t>(
-            formate_linha(q.linhas[i], e.valores[i], e.n, tr, q.escala) - q.linhas[i]);
-    }
-    q.prontas = true;
-}
-
-// The header and every row's text, in one writev.
-int grave_envio(Quadros &q, const Envio &e)
-{
-    atualize_linhas(q, e);
-    char cabecalho[32];
-    iovec partes[DIM_MAX + 1];
-    partes[0] = {cabecalho,
-                 static_cast<std::size_t>(formate_cabecalho(cabecalho, e.m, e.n) - cabecalho)};
-    for (std::int32_t i = 0; i < e.m; i++)
-        partes[i + 1] = {q.linhas[i], q.tam_linha[i]};
-    char nome[32];
-    nomeie_imagem(nome, e.instante);
-    return grave_arquivo(q.dir, nome, partes, e.m + 1);
-}
-
 void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
 {
     char curto[32];
@@ -251,11 +244,7 @@ void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                            const Escala &e, const Trecho *trechos)
 {
-    char *p = formate_cabecalho(buf, m, n);
-    for (std::int32_t i = 0; i < m; i++)
-        p = formate_linha(p, tab[i], n, trechos != nullptr ? trechos[i] : trecho_ocupado(tab[i], n),
-                          e);
-    return static_cast<std::size_t>(p - buf);
+    return formate_quadro(buf, tab, m, n, e, trechos);
 }
 
 void nomeie_imagem(char (&nome)[32], std::int32_t instante)
@@ -281,7 +270,6 @@ void prepare_quadros(Quadros &q)
     q.escala.tipo = TipoEscala::media;
     q.falhos = 0;
     q.ultimo = -1;
-    q.prontas = false;
 }
 
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
@@ -319,50 +307,81 @@ void colete(Quadros &q, Console &con, Envio &e)
     avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(e.erro));
 }
 
-// Frames are taken in order until none is waiting and the run says it is done. The run wakes
-// the writer only once a few frames wait, and the writer wakes the run only when it waits for
-// room: each wake-up is a system call and a switch of thread.
+// The whole file, formatted from the envelope's values into one buffer and written at once.
+int grave_envio(const Quadros &q, const Envio &e)
+{
+    Trecho trechos[DIM_MAX];
+    const Caixa &c = e.ocupada;
+    for (std::int32_t i = 0; i < e.m; i++)
+        trechos[i] = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{e.n, 0};
+    char buf[TAM_IMAGEM_MAX];
+    char nome[32];
+    nomeie_imagem(nome, e.instante);
+    const std::size_t tam = e.curto ? formate_quadro(buf, e.curtos, e.m, e.n, q.escala, trechos)
+                                    : formate_quadro(buf, e.valores, e.m, e.n, q.escala, trechos);
+    return grave_arquivo(q.dir, nome, buf, tam);
+}
+
+// Each writer takes the next frame handed over, until none is left and the run is done. Frames
+// are taken in order and may finish out of order; the run tells their results in order. The
+// run wakes a writer only once a few frames wait, and a writer wakes a waiting run only once
+// half the envelopes are free: each wake-up is a system call and a switch of thread.
 void grave_em_segundo_plano(Quadros &q)
 {
     Gravador &g = q.gravador;
-    for (std::int64_t k = 0;; k++) {
-        Envio &e = g.envios[k % ENVIOS];
+    for (;;) {
+        Envio *e = nullptr;
         {
             std::unique_lock<std::mutex> trava(g.trava);
-            while (!e.cheio && !g.encerrar) {
-                g.dorme = true;
+            while (g.tomados == g.entregues && !g.encerrar) {
+                g.dormem++;
                 g.ha_quadro.wait(trava);
-                g.dorme = false;
+                g.dormem--;
             }
-            if (!e.cheio)
+            if (g.tomados == g.entregues)
                 return;
+            e = &g.envios[g.tomados++ % ENVIOS];
         }
-        const int erro = grave_envio(q, e);
+        const int erro = grave_envio(q, *e);
         bool acorde = false;
         {
             std::lock_guard<std::mutex> trava(g.trava);
-            e.erro = erro;
-            e.cheio = false;
-            e.feito = true;
+            e->erro = erro;
+            e->cheio = false;
+            e->feito = true;
             g.pendentes--;
-            acorde = g.espera;
+            acorde = g.espera && g.pendentes <= ENVIOS / 2;
         }
         if (acorde)
             g.ha_espaco.notify_one();
     }
 }
 
-// The values of the rows that changed (all of them the first time) into the envelope.
-void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                 const Trecho *mudou, const Caixa &ocupada, bool primeiro)
+// Cells clamped to 8 bits, for a scale on which that keeps their gray. The pointers never
+// overlap: said, so that the compiler vectorises the loop (8-bit stores could alias anything).
+void encurte(const std::int32_t *__restrict v, std::int8_t *__restrict d, std::int32_t n)
+{
+    for (std::int32_t j = 0; j < n; j++)
+        d[j] = static_cast<std::int8_t>(std::clamp<std::int32_t>(v[j], INT8_MIN, INT8_MAX));
+}
+
+// The values of the occupied box into the envelope (every other cell is 0), as 8-bit cells
+// when the scale allows: a quarter of the bytes to copy.
+void encha_envio(Envio &e, bool curtos, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const Caixa &ocupada)
 {
     e.m = m;
     e.n = n;
     e.ocupada = ocupada;
-    for (std::int32_t i = 0; i < m; i++) {
-        e.mudou[i] = primeiro || mudou[i].ini < mudou[i].fim;
-        if (e.mudou[i])
-            std::memcpy(e.valores[i], tab[i], static_cast<std::size_t>(n) * sizeof tab[i][0]);
+    e.curto = curtos;
+    const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
+    for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++) {
+        if (!curtos) {
+            std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0,
+                        largura * sizeof tab[i][0]);
+            continue;
+        }
+        encurte(tab[i] + ocupada.j0, e.curtos[i] + ocupada.j0, ocupada.j1 - ocupada.j0);
     }
 }
 
@@ -371,45 +390,49 @@ void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
 void inicie_gravador(Quadros &q)
 {
     Gravador &g = q.gravador;
-    q.prontas = false;
     g.encerrar = false;
-    g.dorme = false;
+    g.dormem = 0;
     g.espera = false;
     g.pendentes = 0;
     g.entregues = 0;
+    g.tomados = 0;
     for (Envio &e : g.envios)
         e.cheio = e.feito = false;
+    // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray.
+    q.curtos = cinza_na_escala(INT8_MAX, q.escala) == 255;
     if (!q.ativos)
         return;
-    // The stop signals are the run's to handle, between instants: never the writer's.
+    // The stop signals are the run's to handle, between instants: never a writer's.
     sigset_t todos;
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
-    g.linha = std::thread(grave_em_segundo_plano, std::ref(q));
+    for (std::thread &t : g.linhas)
+        t = std::thread(grave_em_segundo_plano, std::ref(q));
     pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 void termine_gravador(Quadros &q, Console &con)
 {
     Gravador &g = q.gravador;
-    if (!g.linha.joinable())
+    if (!g.linhas[0].joinable())
         return;
     {
         std::lock_guard<std::mutex> trava(g.trava);
         g.encerrar = true;
     }
-    g.ha_quadro.notify_one();
-    g.linha.join();
+    g.ha_quadro.notify_all();
+    for (std::thread &t : g.linhas)
+        t.join();
     for (std::int64_t k = 0; k < ENVIOS; k++)
         colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
 }
 
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
-                  std::int32_t m, std::int32_t n, const Trecho *mudou, const Caixa &ocupada)
+                  std::int32_t m, std::int32_t n, const Caixa &ocupada)
 {
     Gravador &g = q.gravador;
-    if (!q.ativos || !g.linha.joinable())
+    if (!q.ativos || !g.linhas[0].joinable())
         return;
     Envio &e = g.envios[g.entregues % ENVIOS];
     {
@@ -422,17 +445,17 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
     }
     colete(q, con, e);
     e.instante = instante;
-    encha_envio(e, tab, m, n, mudou, ocupada, g.entregues == 0);
+    encha_envio(e, q.curtos, tab, m, n, ocupada);
     bool acorde = false;
     {
         std::lock_guard<std::mutex> trava(g.trava);
         e.cheio = true;
         g.pendentes++;
-        acorde = g.dorme && g.pendentes >= ENVIOS / 2;
+        g.entregues++;
+        acorde = g.dormem > 0 && g.pendentes >= ENVIOS / 4;
     }
     if (acorde)
         g.ha_quadro.notify_one();
-    g.entregues++;
     q.ultimo = instante;
 }
 

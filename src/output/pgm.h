@@ -45,54 +45,49 @@ void nomeie_imagem(char (&nome)[32], std::int32_t instante);
 // errno of what failed.
 int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
-// A frame row's text: 128 grays of up to 4 characters, the newline, and slack for the
-// 4-byte stores of the gray writer.
-inline constexpr std::size_t TAM_LINHA_IMAGEM = DIM_MAX * 4 + 1 + 8;
-
-// A frame on its way to its file: the values of the rows that changed since the last frame.
+// A frame on its way to its file: the values of the board's occupied box.
 struct Envio {
     std::int32_t instante;
     std::int32_t m, n;
     int erro;   // of its writing, once feito
     bool cheio; // handed over, not yet written
     bool feito; // written; its result not yet told
+    bool curto; // the cells are in curtos, clamped to 8 bits, else in valores
     Caixa ocupada;
-    bool mudou[DIM_MAX];
-    alignas(64) Tabuleiro valores; // only the rows that changed are filled
+    alignas(64) std::int8_t curtos[DIM_MAX][DIM_MAX]; // only the occupied box is filled
+    alignas(64) Tabuleiro valores;
 };
 
 // Frames in flight at most: enough that neither side waits for the other at every frame.
-inline constexpr std::int32_t ENVIOS = 8;
+inline constexpr std::int32_t ENVIOS = 16;
+// Threads that format and write frames: on a large board one frame file costs the kernel as
+// much as the rest of an instant, and files of different frames can be written side by side.
+inline constexpr std::int32_t GRAVADORES = 2;
 
-// A thread of its own formats the frames' rows and creates and fills their files, one at a
-// time and in order, while the run computes and prints the next instant: on a large board the
-// kernel's work on a frame file costs as much as all the rest. The run hands over only the
-// values of the rows that changed; the writer keeps the text of every row.
+// The frames' writers, and the envelopes between them and the run.
 struct Gravador {
     std::mutex trava;
-    std::condition_variable ha_quadro; // the writer waits for a frame
+    std::condition_variable ha_quadro; // writers wait for a frame
     std::condition_variable ha_espaco; // the run waits for room
     bool encerrar;
-    bool dorme;  // the writer waits on ha_quadro
-    bool espera; // the run waits on ha_espaco
+    std::int32_t dormem; // writers waiting on ha_quadro
+    bool espera;         // the run waits on ha_espaco
     std::int32_t pendentes;
     std::int64_t entregues; // frames handed over; the next goes into envios[entregues % ENVIOS]
-    std::thread linha;
+    std::int64_t tomados;   // frames taken by a writer
+    std::thread linhas[GRAVADORES];
     Envio envios[ENVIOS];
 };
 
-// The frames of one run: where they go, their scale, their rows' text kept from one frame to
-// the next (only the rows that changed are formatted again), and how their writing went.
+// The frames of one run: where they go, their scale, their writers and how their writing went.
 struct Quadros {
     bool ativos;          // false: no frame is written
     int dir;              // descriptor of the frame directory
     const char *nome_dir; // as the user gave it; null for the working directory
     Escala escala;
     std::int64_t falhos; // 64-bit: a long run in a read-only directory fails every frame
-    std::int32_t ultimo; // the number of the last frame written, -1 before the first
-    bool prontas;        // linhas hold the text of the last frame (the writer's own)
-    std::uint16_t tam_linha[DIM_MAX];
-    char linhas[DIM_MAX][TAM_LINHA_IMAGEM];
+    std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
+    bool curtos;         // the scale turns 127 grains white: frames travel as 8-bit cells
     Gravador gravador;
 };
 
@@ -108,11 +103,10 @@ bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros);
 void inicie_gravador(Quadros &q);
 void termine_gravador(Quadros &q, Console &con);
 
-// Hands the frame of the instant over to the writer, formatting again only the rows whose mudou
-// span is not empty (every row the first time); tells the first failure and counts the others.
-// Every live cell outside ocupada must be 0.
+// Hands the frame of the instant over to the writers; tells the first failure and counts the
+// others. Every live cell outside ocupada must be 0.
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
-                  std::int32_t m, std::int32_t n, const Trecho *mudou, const Caixa &ocupada);
+                  std::int32_t m, std::int32_t n, const Caixa &ocupada);
 
 // Tells how the frames went: the count of failures, and frames of an earlier, longer run left
 // after the last one. Returns true when every frame was written.
