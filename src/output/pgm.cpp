@@ -2,18 +2,18 @@
 
 #include "output/digits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <algorithm>
 #include <functional>
-#include <type_traits>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -377,8 +377,7 @@ void encha_envio(Envio &e, bool curtos, const Tabuleiro &tab, std::int32_t m, st
     const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
     for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++) {
         if (!curtos) {
-            std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0,
-                        largura * sizeof tab[i][0]);
+            std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
             continue;
         }
         encurte(tab[i] + ocupada.j0, e.curtos[i] + ocupada.j0, ocupada.j1 - ocupada.j0);

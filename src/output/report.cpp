@@ -50,6 +50,10 @@ void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
     con.erro = 0;
     con.progresso = Progresso{false, false, 0};
     con.fd = saida != nullptr ? fileno(saida) : -1;
+    // A device (/dev/null, a terminal) takes a writev's pieces where they lie; a pipe or a file
+    // copies each piece on its own, and takes a few large writes better.
+    struct stat st {};
+    con.por_referencia = con.fd >= 0 && fstat(con.fd, &st) == 0 && S_ISCHR(st.st_mode);
     con.npartes = 0;
     con.usado = 0;
 }

@@ -20,9 +20,10 @@ struct Console {
     std::FILE *erros; // messages; null keeps them quiet
     int erro;         // errno of the first failed write on saida, 0 while none
     Progresso progresso;
-    int fd;            // saida's descriptor, or -1 for a stream without one (tests)
-    int npartes;       // pieces waiting, in order
-    std::size_t usado; // bytes of buf in use
+    int fd;              // saida's descriptor, or -1 for a stream without one (tests)
+    bool por_referencia; // a device: large tables go as they lie (see prepare_console)
+    int npartes;         // pieces waiting, in order
+    std::size_t usado;   // bytes of buf in use
     iovec partes[PARTES_MAX];
     char buf[TAM_BUFFER_SAIDA];
 };

@@ -343,7 +343,7 @@ void entregue_tabela(const TabelaViva &t, Console &con, std::int32_t m)
 {
     const std::size_t total = t.tam_cabecalho + (static_cast<std::size_t>(m) + 1) * t.tam_regua +
                               static_cast<std::size_t>(m) * t.tam_linha;
-    const bool pequena = total < TABELA_PEQUENA;
+    const bool pequena = total < TABELA_PEQUENA || !con.por_referencia;
     auto ponha = [&con, pequena](const char *p, std::size_t tam) {
         if (pequena)
             copie(con, p, tam);
