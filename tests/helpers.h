@@ -57,3 +57,17 @@ inline void sorteie(Tabuleiro &t, std::mt19937 &r, int m, int n, int largura)
                           ? (largura == 0 ? static_cast<std::int32_t>(r() % 4) : valor_sorteado(r))
                           : static_cast<std::int32_t>(r());
 }
+
+// "" when a == b, else where they first differ with a little of both around it: the texts of
+// whole runs are too long for a diff of the two.
+inline std::string onde_difere(const std::string &a, const std::string &b)
+{
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k])
+        k++;
+    if (k == a.size() && k == b.size())
+        return "";
+    const std::size_t ini = k > 80 ? k - 80 : 0;
+    return "byte " + std::to_string(k) + ":\n[" + a.substr(ini, 160) + "]\n[" + b.substr(ini, 160) +
+           "]";
+}

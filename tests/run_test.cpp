@@ -1,5 +1,6 @@
 #include "engine/run.h"
 #include "helpers.h"
+#include "reference/simples.h"
 
 #include <gtest/gtest.h>
 
@@ -114,5 +115,79 @@ TEST(Simule, GraosSeConservam)
         });
         EXPECT_EQ(total_matriz(t, m, n), antes);
         EXPECT_NE(s.find(", " + std::to_string(antes) + " graos.\n"), std::string::npos);
+    }
+}
+
+namespace {
+
+// The plain run's per-instant text: each step by the plain rule, each table by snprintf.
+std::string instantes_simples(Tabuleiro &t, int m, int n, int limite)
+{
+    static Tabuleiro ativ;
+    static Tabuleiro novo;
+    int ativas = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++) {
+            ativ[i][j] = t[i][j] >= grau(i, j, m, n) ? 0 : -1;
+            ativas += ativ[i][j] == 0 ? 1 : 0;
+        }
+    std::string s;
+    for (int instante = 0; instante < limite;) {
+        int novas = 0;
+        const int tombos = simples::passo(t, ativ, novo, m, n, instante, novas);
+        ativas += novas;
+        s += "\nInstante " + std::to_string(++instante) + ":\n" + simples::tabela(t, m, n);
+        if (tombos == 0 || ativas == m * n)
+            break;
+    }
+    return s;
+}
+
+// A pile on a few cells, now and then on a low background, with a negative or a wide cell.
+void pilha_sorteada(Tabuleiro &t, std::mt19937 &r, int m, int n)
+{
+    auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
+    preencha(t, m, n, {});
+    for (int k = 0, fontes = 1 + ate(3); k < fontes; k++)
+        t[ate(m)][ate(n)] += ate(6 * m * n + 8);
+    if (ate(3) == 0)
+        t[ate(m)][ate(n)] = ate(2) == 0 ? -ate(2000) : 100000 + ate(1000000);
+    if (ate(4) == 0)
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                t[i][j] += ate(3);
+}
+
+} // namespace
+
+// Whole runs through the kept table text, where cells change, rows stay and the width moves,
+// against the plain rendering of every instant: with rows handed over where they lie (as into a
+// device) and copied (as into a pipe or a file).
+TEST(Simule, TabelasIguaisAoSimplesEmTodaARodada)
+{
+    std::mt19937 r(1218);
+    constexpr int LIMITE = 1500;
+    for (int k = 0; k < 40; k++) {
+        const int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 20));
+        const int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 20));
+        alignas(64) static Tabuleiro inicial;
+        alignas(64) static Tabuleiro t;
+        pilha_sorteada(inicial, r, m, n);
+        copie_matriz(inicial, t, m, n);
+        const std::string esperado = instantes_simples(t, m, n, LIMITE);
+        for (bool por_referencia : {false, true}) {
+            copie_matriz(inicial, t, m, n);
+            static Execucao ex;
+            std::string s = capture([&](std::FILE *f) {
+                prepare_execucao(ex, f, nullptr);
+                ex.op.limite = LIMITE;
+                ex.quadros.ativos = false;
+                ex.con.por_referencia = por_referencia;
+                simule(t, m, n, ex);
+                conclua_execucao(ex);
+            });
+            ASSERT_EQ(onde_difere(s.substr(0, s.find("\nTabuleiro ")), esperado), "")
+                << m << "x" << n << " caso " << k << (por_referencia ? " por referencia" : "");
+        }
     }
 }
