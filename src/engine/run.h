@@ -14,13 +14,13 @@
 // Everything one run carries: what the user asked, and where its text and frames go. Large
 // (the output's buffers and the text of the last instant shown): made in place, never copied.
 struct Execucao {
-    Opcoes op;
-    Console con;
-    TabelaViva tabela;
     Quadros quadros;
-    bool interrompida; // the run hit the instant counter's end before it could end
+    TabelaViva tabela;
+    Console con;
+    Opcoes op;
     const volatile std::sig_atomic_t *parada; // a signal asking to stop, 0 while none; may be null
     int sinal;                                // the signal that stopped the run, 0 if none
+    bool interrompida; // the run hit the instant counter's end before it could end
 };
 
 // A run into saida with the default options, frames into the working directory.

@@ -7,12 +7,12 @@
 // have turned unstable, and none changes outside the topplings and their neighbours: so each
 // step looks only at the box of cells the last one changed.
 struct Passo {
-    Caixa mexida;  // cells changed by the last step (every cell before the first)
-    Caixa ocupada; // outside it every live cell is 0
-    std::int32_t grau_coluna[DIM_MAX]; // a cell's degree counted along its row only
     // -1 where a cell topples in the step under way, 0 elsewhere and between steps; one zero
     // of padding on every side, so that the end cells' neighbours need no test.
     alignas(64) std::int32_t tomba[DIM_MAX + 2][DIM_MAX + 2];
+    std::int32_t grau_coluna[DIM_MAX]; // a cell's degree counted along its row only
+    Caixa mexida;  // cells changed by the last step (every cell before the first)
+    Caixa ocupada; // outside it every live cell is 0
 };
 
 // Before the first step of a board.

@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     case Pedido::erro: return 2;
     case Pedido::rodar: break;
     }
-    static_assert(sizeof(Execucao) < 4 * 1024 * 1024, "the run's context lives on the stack");
+    static_assert(sizeof(Execucao) < (std::size_t{4} << 20),
+                  "the run's context lives on the stack");
     Execucao ex; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_execucao
     return rode(op, ex);
 }

@@ -164,9 +164,9 @@ int grave_arquivo(int dir, const char *nome, iovec *partes, int quantas)
     return erro;
 }
 
-int grave_arquivo(int dir, const char *nome, char *dados, std::size_t tam)
+int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
 {
-    iovec parte{dados, tam};
+    iovec parte{const_cast<char *>(dados), tam};
     return grave_arquivo(dir, nome, &parte, 1);
 }
 

@@ -19,7 +19,7 @@ constexpr std::int32_t LARGURA_CURTA = 5;
 constexpr std::size_t LINHAS_MAX = 2 * TAM_LINHA_MAX;
 constexpr std::size_t TAM_BUFFER = std::size_t{1} << 17;
 // Tables smaller than this are copied into the output buffer rather than handed over in pieces.
-constexpr std::size_t TABELA_PEQUENA = 16 * 1024;
+constexpr std::size_t TABELA_PEQUENA = std::size_t{16} << 10;
 
 struct Rotulos {
     char c[DIM_MAX][4];
