@@ -101,6 +101,8 @@ void instante_rapido(benchmark::State &st)
         static Passo passo;
         prepare_passo(passo, x.t, DIM_MAX, DIM_MAX);
         benchmark::DoNotOptimize(espalhe(x.t, x.a, DIM_MAX, DIM_MAX, 0, novas, passo));
+        benchmark::DoNotOptimize(imprima_matriz(x.t, DIM_MAX, DIM_MAX, nulo()));
+        benchmark::DoNotOptimize(escreve_imagem(1, x.t, DIM_MAX, DIM_MAX));
     }
     st.SetItemsProcessed(st.iterations() * DIM_MAX * DIM_MAX);
 }
