@@ -71,3 +71,20 @@ inline std::string onde_difere(const std::string &a, const std::string &b)
     return "byte " + std::to_string(k) + ":\n[" + a.substr(ini, 160) + "]\n[" + b.substr(ini, 160) +
            "]";
 }
+
+// A pile to run to its end: grains dropped on a few cells of an empty board, now and then a
+// negative or a wide cell or a low background, so that the region of topplings grows, moves
+// and shrinks, rows stop changing, and the table's width moves.
+inline void pilha_sorteada(Tabuleiro &t, std::mt19937 &r, int m, int n)
+{
+    auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
+    preencha(t, m, n, {});
+    for (int k = 0, fontes = 1 + ate(3); k < fontes; k++)
+        t[ate(m)][ate(n)] += ate(6 * m * n + 8);
+    if (ate(3) == 0)
+        t[ate(m)][ate(n)] = ate(2) == 0 ? -ate(2000) : 100000 + ate(1000000);
+    if (ate(4) == 0)
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                t[i][j] += ate(3);
+}

@@ -143,21 +143,6 @@ std::string instantes_simples(Tabuleiro &t, int m, int n, int limite)
     return s;
 }
 
-// A pile on a few cells, now and then on a low background, with a negative or a wide cell.
-void pilha_sorteada(Tabuleiro &t, std::mt19937 &r, int m, int n)
-{
-    auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
-    preencha(t, m, n, {});
-    for (int k = 0, fontes = 1 + ate(3); k < fontes; k++)
-        t[ate(m)][ate(n)] += ate(6 * m * n + 8);
-    if (ate(3) == 0)
-        t[ate(m)][ate(n)] = ate(2) == 0 ? -ate(2000) : 100000 + ate(1000000);
-    if (ate(4) == 0)
-        for (int i = 0; i < m; i++)
-            for (int j = 0; j < n; j++)
-                t[i][j] += ate(3);
-}
-
 } // namespace
 
 // Whole runs through the kept table text, where cells change, rows stay and the width moves,

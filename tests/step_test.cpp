@@ -136,28 +136,6 @@ TEST(Espalhe, IgualAoPassoSimples)
     }
 }
 
-namespace {
-
-// A pile to run to its end: grains dropped on a few cells of an empty board, now and then a
-// negative cell or a random low background, so that the region of topplings grows, moves,
-// shrinks and leaves rows that no longer change.
-void monte_sorteado(Tabuleiro &t, std::mt19937 &r, int m, int n)
-{
-    auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
-    preencha(t, m, n, {});
-    const int fontes = 1 + ate(3);
-    for (int k = 0; k < fontes; k++)
-        t[ate(m)][ate(n)] += ate(8 * m * n + 8);
-    if (ate(3) == 0)
-        t[ate(m)][ate(n)] = -ate(50);
-    if (ate(4) == 0)
-        for (int i = 0; i < m; i++)
-            for (int j = 0; j < n; j++)
-                t[i][j] += ate(3);
-}
-
-} // namespace
-
 // Whole runs, instant by instant, to the end of the run: the carried box of the fast step must
 // never miss a cell that the plain step topples.
 TEST(Espalhe, IgualAoPassoSimplesAteOFim)
@@ -170,7 +148,7 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
         alignas(64) Tabuleiro a;
         alignas(64) Tabuleiro t2;
         alignas(64) Tabuleiro a2;
-        monte_sorteado(t, r, m, n);
+        pilha_sorteada(t, r, m, n);
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++)
                 a[i][j] = -1;

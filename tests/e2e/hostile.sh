@@ -3,18 +3,13 @@
 # Frames must always be whole, nothing outside the frame directory may be touched, and nothing
 # may hang (every run is under timeout).
 set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set -m # background runs get the default SIGINT, as from a terminal
 bin=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-passou=0
-falhou=0
-confira() { # name, command...
-  local nome=$1
-  shift
-  if "$@"; then passou=$((passou + 1)); else echo "FALHA: $nome"; falhou=$((falhou + 1)); fi
-}
 # Every img*.pgm of a directory is a whole 128 x 128 frame (header, 128 rows of 128 grays, the
 # last newline); any other file has the temporary name.
 quadros_inteiros() {
@@ -91,5 +86,4 @@ for sinal in INT TERM; do
   confira "SIG$sinal: quadros inteiros" quadros_inteiros s
 done
 
-echo "$passou passed, $falhou failed"
-[ "$falhou" = 0 ]
+termine

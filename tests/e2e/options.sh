@@ -3,18 +3,13 @@
 # directory, fewer instants, summary only, no frames, a bound and the grains scale. Every
 # option's output is checked against the default run's, cut down by hand.
 set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bin=$(realpath "$1")
 exemplos=$(realpath "$2")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-passou=0
-falhou=0
-confira() { # name, command...
-  local nome=$1
-  shift
-  if "$@"; then passou=$((passou + 1)); else echo "FALHA: $nome"; falhou=$((falhou + 1)); fi
-}
 cfg="$exemplos/infinito_1x4.txt" # 6 instants, ends infinite at 5
 mkdir padrao && (cd padrao && "$bin" <"$cfg" >../padrao.out)
 
@@ -132,5 +127,4 @@ if command -v script >/dev/null; then
   confira "terminal: diz onde le" grep -q 'areia: lendo a configuracao do terminal; termine com Ctrl-D' tty.out
 fi
 
-echo "$passou passed, $falhou failed"
-[ "$falhou" = 0 ]
+termine

@@ -2,16 +2,11 @@
 # Output that cannot be written: standard output on /dev/full, a frame that cannot be
 # created, a frame whose write fails. Each must be told once and end with status 1.
 set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bin=$(realpath "$1")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-passou=0
-falhou=0
-confira() { # name, condition...
-  local nome=$1
-  shift
-  if "$@"; then passou=$((passou + 1)); else echo "FALHA: $nome"; falhou=$((falhou + 1)); fi
-}
 pequeno='2 3 0 0 2 1 2 3 -1'
 grande='64 64 32 32 300 -1'
 mkdir "$dir/normal" && (cd "$dir/normal" && echo "$pequeno" | "$bin" >"$dir/normal.out")
@@ -62,5 +57,4 @@ rc=$?
 confira "ulimit: saida padrao, status 1" [ "$rc" = 1 ]
 confira "ulimit: saida padrao, mensagem" grep -qx 'areia: erro ao escrever na saida padrao: File too large' "$dir/err"
 
-echo "$passou passed, $falhou failed"
-[ "$falhou" = 0 ]
+termine
