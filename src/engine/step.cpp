@@ -88,8 +88,15 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
 }
 
 // The two passes over a box are built twice, for AVX2 and for any x86-64, and the loader
-// picks one: eight cells at a time instead of four where the processor allows.
-#if defined(__x86_64__) && defined(__GNUC__)
+// picks one: eight cells at a time instead of four where the processor allows. Not under
+// ThreadSanitizer, whose runtime is not up yet when the loader runs the choice.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define AREIA_SEM_CLONES
+#endif
+#endif
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) &&                  \
+    !defined(AREIA_SEM_CLONES)
 #define AREIA_VETORES __attribute__((target_clones("avx2", "default")))
 #else
 #define AREIA_VETORES

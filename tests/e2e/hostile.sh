@@ -25,7 +25,9 @@ quadros_inteiros() {
   [ -z "$(tail -qc 1 "$1"/img*.pgm | tr -d '\n')" ] || { echo "quadro sem o ultimo fim de linha em $1"; return 1; }
 }
 pequeno='2 3 0 0 2 1 2 3 -1'
-echo '128 128 64 64 20000 -1' >grande.in # 17022 instants: long enough to be caught running
+# A pile that never ends: the centre topples for ages, and a sink in a corner keeps the last cell
+# from ever toppling. A run is always caught running, however fast the build.
+echo '128 128 64 64 2147483647 127 127 -2147483648 -1' >grande.in
 
 # A symlink at a frame's name is replaced; its target is untouched.
 mkdir link && echo segredo >alvo && ln -s "$dir/alvo" link/img000001.pgm
