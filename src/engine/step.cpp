@@ -95,7 +95,7 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
 #define AREIA_SEM_CLONES
 #endif
 #endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) &&                  \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) &&                   \
     !defined(AREIA_SEM_CLONES)
 #define AREIA_VETORES __attribute__((target_clones("avx2", "default")))
 #else
