@@ -8,6 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <functional>
 #include <pthread.h>
@@ -361,7 +364,17 @@ void grave_em_segundo_plano(Quadros &q)
 // overlap: said, so that the compiler vectorises the loop (8-bit stores could alias anything).
 void encurte(const std::int32_t *__restrict v, std::int8_t *__restrict d, std::int32_t n)
 {
-    for (std::int32_t j = 0; j < n; j++)
+    std::int32_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: the packs saturate, which is the clamp.
+    for (; j + 16 <= n; j += 16) {
+        const auto *p = reinterpret_cast<const __m128i *>(v + j);
+        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j), _mm_packs_epi16(a, b));
+    }
+#endif
+    for (; j < n; j++)
         d[j] = static_cast<std::int8_t>(std::clamp<std::int32_t>(v[j], INT8_MIN, INT8_MAX));
 }
 
