@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -288,6 +291,37 @@ std::uint64_t diferentes(const std::int32_t *linha, const std::int32_t *visto, s
     return bits;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define AREIA_AVX2 1
+// The same, eight cells at a time, for a processor that has AVX2 (see TabelaViva::avx2).
+__attribute__((target("avx2"))) std::uint64_t diferentes_avx2(const std::int32_t *linha,
+                                                              const std::int32_t *visto,
+                                                              std::int32_t j, std::int32_t n)
+{
+    std::uint64_t bits = 0;
+    std::int32_t k = 0;
+    for (; k + 8 <= 64 && j + k + 8 <= n; k += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(linha + j + k));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(visto + j + k));
+        const auto iguais = static_cast<unsigned>(
+            _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a, b))));
+        bits |= static_cast<std::uint64_t>(~iguais & 0xffU) << k;
+    }
+    return bits | (k < 64 ? diferentes(linha, visto, j + k, n) << k : 0);
+}
+#endif
+
+std::uint64_t diferentes_em(const TabelaViva &t, const std::int32_t *linha,
+                            const std::int32_t *visto, std::int32_t j, std::int32_t n)
+{
+#ifdef AREIA_AVX2
+    if (t.avx2)
+        return diferentes_avx2(linha, visto, j, n);
+#endif
+    (void)t;
+    return diferentes(linha, visto, j, n);
+}
+
 // The cells of [tr.ini, tr.fim) whose value is not the one the row's text shows: their text
 // and their count by width. A large pile changes a few cells in most rows at every instant,
 // scattered: they are found 64 at a time and visited bit by bit, without a branch per cell.
@@ -299,7 +333,7 @@ void atualize_trecho(TabelaViva &t, const std::int32_t *linha, std::int32_t i, T
     std::int32_t *visto = t.visto[i];
     char *texto = t.linhas[i] + 4;
     for (std::int32_t j = tr.ini; j < tr.fim; j += 64) {
-        for (std::uint64_t bits = diferentes(linha, visto, j, std::min(n, tr.fim)); bits != 0;
+        for (std::uint64_t bits = diferentes_em(t, linha, visto, j, std::min(n, tr.fim)); bits != 0;
              bits &= bits - 1) {
             const std::int32_t c = j + std::countr_zero(bits);
             const std::int32_t velho = visto[c];
@@ -428,6 +462,11 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
 void prepare_tabela_viva(TabelaViva &t)
 {
     t.w = -1;
+#ifdef AREIA_AVX2
+    t.avx2 = static_cast<bool>(__builtin_cpu_supports("avx2"));
+#else
+    t.avx2 = false;
+#endif
 }
 
 void mostre_tabela(TabelaViva &t, Console &con, const Tabuleiro &tab, std::int32_t m,

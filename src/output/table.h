@@ -23,6 +23,7 @@ struct Cache {
 // and field width did not change has the same text, so only changed cells are formatted again.
 struct TabelaViva {
     std::int32_t w; // the field width of the rows' text; -1 before the first table
+    bool avx2;      // the processor compares eight cells at a time
     std::int32_t larguras[LARGURA_MAXIMA + 1]; // how many cells ask for each width (of 2 up)
     Cache cache;
     std::size_t tam_cabecalho;
