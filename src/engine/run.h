@@ -5,7 +5,7 @@
 #include "engine/board.h"
 #include "engine/step.h"
 #include "input/options.h"
-#include "output/pgm.h"
+#include "output/frames.h"
 #include "output/report.h"
 #include "output/table.h"
 

@@ -1,0 +1,278 @@
+#include "output/frames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <fcntl.h>
+#include <functional>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// mkdir -p: every missing component of the path, in order.
+int crie_diretorios(const char *caminho)
+{
+    char buf[PATH_MAX];
+    const std::size_t tam = std::strlen(caminho);
+    if (tam >= sizeof buf)
+        return ENAMETOOLONG;
+    std::memcpy(buf, caminho, tam + 1);
+    for (char *p = buf + 1;; p++) {
+        if (*p != '/' && *p != '\0')
+            continue;
+        const char fim = *p;
+        *p = '\0';
+        if (mkdir(buf, 0777) != 0 && errno != EEXIST)
+            return errno;
+        *p = fim;
+        if (fim == '\0')
+            return 0;
+    }
+}
+
+// Formats again the rows that changed (every row the first time).
+void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
+{
+    char curto[32];
+    nomeie_imagem(curto, instante);
+    if (q.nome_dir == nullptr)
+        std::snprintf(nome, sizeof nome, "%s", curto);
+    else
+        std::snprintf(nome, sizeof nome, "%s/%s", q.nome_dir, curto);
+}
+
+} // namespace
+
+void prepare_quadros(Quadros &q)
+{
+    q.ativos = true;
+    q.dir = AT_FDCWD;
+    q.nome_dir = nullptr;
+    q.escala.tipo = TipoEscala::media;
+    q.falhos = 0;
+    q.ultimo = -1;
+}
+
+bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
+{
+    prepare_quadros(q);
+    q.ativos = !op.sem_quadros;
+    q.nome_dir = op.diretorio;
+    q.escala.tipo = op.escala;
+    if (!q.ativos || q.nome_dir == nullptr)
+        return true;
+    int erro = crie_diretorios(q.nome_dir);
+    if (erro == 0) {
+        q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        erro = q.dir < 0 ? errno : 0;
+    }
+    if (erro == 0)
+        return true;
+    avise(erros, "nao foi possivel criar o diretorio %s: %s", q.nome_dir, std::strerror(erro));
+    return false;
+}
+
+namespace {
+
+// The result of a frame written, told once: the first failure by name, the others counted.
+void colete(Quadros &q, Console &con, Envio &e)
+{
+    if (!e.feito)
+        return;
+    e.feito = false;
+    if (e.erro == 0 || q.falhos++ > 0)
+        return;
+    char nome[PATH_MAX + 32];
+    nomeie_no_diretorio(q, nome, e.instante);
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(e.erro));
+}
+
+// The whole file, formatted from the envelope's values into one buffer and written at once.
+int grave_envio(const Quadros &q, const Envio &e)
+{
+    Trecho trechos[DIM_MAX];
+    const Caixa &c = e.ocupada;
+    for (std::int32_t i = 0; i < e.m; i++)
+        trechos[i] = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{e.n, 0};
+    char buf[TAM_IMAGEM_MAX];
+    const std::size_t tam = e.curto ? formate_imagem(buf, e.curtos, e.m, e.n, q.escala, trechos)
+                                    : formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
+    return grave_imagem(q.dir, e.instante, buf, tam);
+}
+
+// Each writer takes the next frame handed over, until none is left and the run is done. Frames
+// are taken in order and may finish out of order; the run tells their results in order. The
+// run wakes a writer only once a few frames wait, and a writer wakes a waiting run only once
+// half the envelopes are free: each wake-up is a system call and a switch of thread.
+void grave_em_segundo_plano(Quadros &q)
+{
+    Gravador &g = q.gravador;
+    for (;;) {
+        Envio *e = nullptr;
+        {
+            std::unique_lock<std::mutex> trava(g.trava);
+            while (g.tomados == g.entregues && !g.encerrar) {
+                g.dormem++;
+                g.ha_quadro.wait(trava);
+                g.dormem--;
+            }
+            if (g.tomados == g.entregues)
+                return;
+            e = &g.envios[g.tomados++ % ENVIOS];
+        }
+        const int erro = grave_envio(q, *e);
+        bool acorde = false;
+        {
+            std::lock_guard<std::mutex> trava(g.trava);
+            e->erro = erro;
+            e->cheio = false;
+            e->feito = true;
+            g.pendentes--;
+            acorde = g.espera && g.pendentes <= ENVIOS / 2;
+        }
+        if (acorde)
+            g.ha_espaco.notify_one();
+    }
+}
+
+// Cells clamped to 8 bits, for a scale on which that keeps their gray. The pointers never
+// overlap: said, so that the compiler vectorises the loop (8-bit stores could alias anything).
+void encurte(const std::int32_t *__restrict v, std::int8_t *__restrict d, std::int32_t n)
+{
+    std::int32_t j = 0;
+#if defined(__SSE2__)
+    // Sixteen at a time: the packs saturate, which is the clamp.
+    for (; j + 16 <= n; j += 16) {
+        const auto *p = reinterpret_cast<const __m128i *>(v + j);
+        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
+        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j), _mm_packs_epi16(a, b));
+    }
+#endif
+    for (; j < n; j++)
+        d[j] = static_cast<std::int8_t>(std::clamp<std::int32_t>(v[j], INT8_MIN, INT8_MAX));
+}
+
+// The values of the occupied box into the envelope (every other cell is 0), as 8-bit cells
+// when the scale allows: a quarter of the bytes to copy.
+void encha_envio(Envio &e, bool curtos, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const Caixa &ocupada)
+{
+    e.m = m;
+    e.n = n;
+    e.ocupada = ocupada;
+    e.curto = curtos;
+    const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
+    for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++) {
+        if (!curtos) {
+            std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
+            continue;
+        }
+        encurte(tab[i] + ocupada.j0, e.curtos[i] + ocupada.j0, ocupada.j1 - ocupada.j0);
+    }
+}
+
+} // namespace
+
+void inicie_gravador(Quadros &q)
+{
+    Gravador &g = q.gravador;
+    g.encerrar = false;
+    g.dormem = 0;
+    g.espera = false;
+    g.pendentes = 0;
+    g.entregues = 0;
+    g.tomados = 0;
+    for (Envio &e : g.envios)
+        e.cheio = e.feito = false;
+    // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray.
+    q.curtos = cinza_na_escala(INT8_MAX, q.escala) == 255;
+    if (!q.ativos)
+        return;
+    // The stop signals are the run's to handle, between instants: never a writer's.
+    sigset_t todos;
+    sigset_t antes;
+    sigfillset(&todos);
+    pthread_sigmask(SIG_SETMASK, &todos, &antes);
+    for (std::thread &t : g.linhas)
+        t = std::thread(grave_em_segundo_plano, std::ref(q));
+    pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+}
+
+void termine_gravador(Quadros &q, Console &con)
+{
+    Gravador &g = q.gravador;
+    if (!g.linhas[0].joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        g.encerrar = true;
+    }
+    g.ha_quadro.notify_all();
+    for (std::thread &t : g.linhas)
+        t.join();
+    for (std::int64_t k = 0; k < ENVIOS; k++)
+        colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
+}
+
+void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                  std::int32_t m, std::int32_t n, const Caixa &ocupada)
+{
+    Gravador &g = q.gravador;
+    if (!q.ativos || !g.linhas[0].joinable())
+        return;
+    Envio &e = g.envios[g.entregues % ENVIOS];
+    {
+        std::unique_lock<std::mutex> trava(g.trava);
+        while (e.cheio) {
+            g.espera = true;
+            g.ha_espaco.wait(trava);
+            g.espera = false;
+        }
+    }
+    colete(q, con, e);
+    e.instante = instante;
+    encha_envio(e, q.curtos, tab, m, n, ocupada);
+    bool acorde = false;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        e.cheio = true;
+        g.pendentes++;
+        g.entregues++;
+        acorde = g.dormem > 0 && g.pendentes >= ENVIOS / 4;
+    }
+    if (acorde)
+        g.ha_quadro.notify_one();
+    q.ultimo = instante;
+}
+
+bool conclua_quadros(Quadros &q, Console &con)
+{
+    if (q.falhos > 0)
+        avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
+              static_cast<long long>(q.falhos));
+    char curto[32];
+    struct stat st {};
+    if (q.ativos && q.ultimo >= 0 && q.ultimo < INT32_MAX) {
+        nomeie_imagem(curto, q.ultimo + 1);
+        if (fstatat(q.dir, curto, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            char nome[PATH_MAX + 32];
+            nomeie_no_diretorio(q, nome, q.ultimo + 1);
+            avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+                  nome);
+        }
+    }
+    if (q.dir != AT_FDCWD)
+        close(q.dir);
+    q.dir = AT_FDCWD;
+    return q.falhos == 0;
+}
