@@ -88,4 +88,16 @@ for sinal in INT TERM; do
   confira "SIG$sinal: quadros inteiros" quadros_inteiros s
 done
 
+# While the configuration is being read, a stop signal keeps its default action: the program
+# just ends, with no message.
+mkdir leitura
+(cd leitura && exec "$bin" < <(sleep 5 2>/dev/null) >../leitura.out 2>../leitura.err) &
+pid=$!
+sleep 0.3
+kill -INT "$pid"
+wait "$pid"
+rc=$?
+confira "SIGINT na leitura: status 130" [ "$rc" = 130 ]
+confira "SIGINT na leitura: sem mensagem" [ ! -s leitura.err ]
+
 termine
