@@ -31,5 +31,12 @@ struct Caixa {
     std::int32_t i0, i1, j0, j1;
 };
 
+// The columns of row i inside the box: its occupied span when the box holds every nonzero
+// cell of a board of n columns ({n, 0} for a row outside it).
+constexpr Trecho trecho_na_caixa(const Caixa &c, std::int32_t i, std::int32_t n)
+{
+    return i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{n, 0};
+}
+
 // 64-bit so that no board, however negative its cells, can overflow the sum.
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n);

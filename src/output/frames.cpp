@@ -38,7 +38,7 @@ int crie_diretorios(const char *caminho)
     }
 }
 
-// Formats again the rows that changed (every row the first time).
+// The frame's name as the user knows it: inside the directory given, if one was.
 void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
 {
     char curto[32];
@@ -100,9 +100,8 @@ void colete(Quadros &q, Console &con, Envio &e)
 int grave_envio(const Quadros &q, const Envio &e)
 {
     Trecho trechos[DIM_MAX];
-    const Caixa &c = e.ocupada;
     for (std::int32_t i = 0; i < e.m; i++)
-        trechos[i] = i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{e.n, 0};
+        trechos[i] = trecho_na_caixa(e.ocupada, i, e.n);
     char buf[TAM_IMAGEM_MAX];
     const std::size_t tam = e.curto ? formate_imagem(buf, e.curtos, e.m, e.n, q.escala, trechos)
                                     : formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);

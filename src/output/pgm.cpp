@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/uio.h>
-#include <type_traits>
 #include <unistd.h>
 
 namespace {
@@ -97,18 +96,14 @@ char *formate_linha(char *p, const Celula *linha, std::int32_t n, Trecho tr, con
 
 char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n);
 
-// The whole file; the occupied span of each row is found when trechos is null.
+// The whole file, given the occupied span of every row.
 template <typename Celula>
 std::size_t formate_quadro(char *buf, const Celula (&tab)[DIM_MAX][DIM_MAX], std::int32_t m,
                            std::int32_t n, const Escala &e, const Trecho *trechos)
 {
     char *p = formate_cabecalho(buf, m, n);
-    for (std::int32_t i = 0; i < m; i++) {
-        Trecho tr = trechos != nullptr ? trechos[i] : Trecho{0, n};
-        if constexpr (std::is_same_v<Celula, std::int32_t>)
-            tr = trechos != nullptr ? tr : trecho_ocupado(tab[i], n);
-        p = formate_linha(p, tab[i], n, tr, e);
-    }
+    for (std::int32_t i = 0; i < m; i++)
+        p = formate_linha(p, tab[i], n, trechos[i], e);
     return static_cast<std::size_t>(p - buf);
 }
 
@@ -202,7 +197,12 @@ void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                            const Escala &e, const Trecho *trechos)
 {
-    return formate_quadro(buf, tab, m, n, e, trechos);
+    if (trechos != nullptr)
+        return formate_quadro(buf, tab, m, n, e, trechos);
+    Trecho achados[DIM_MAX];
+    for (std::int32_t i = 0; i < m; i++)
+        achados[i] = trecho_ocupado(tab[i], n);
+    return formate_quadro(buf, tab, m, n, e, achados);
 }
 
 void nomeie_imagem(char (&nome)[32], std::int32_t instante)

@@ -1,4 +1,4 @@
-// One plain PGM frame per instant, in a directory of the user's choice.
+// One plain PGM frame: its text, and its file written whole.
 #pragma once
 
 #include "engine/board.h"

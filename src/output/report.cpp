@@ -15,14 +15,23 @@ namespace {
 // A stream without a descriptor (a memory stream in the tests) takes the pieces one by one.
 int escreva_no_fluxo(std::FILE *f, const iovec *v, int quantas)
 {
-    errno = 0;
-    for (int k = 0; k < quantas; k++)
-        if (std::fwrite(v[k].iov_base, 1, v[k].iov_len, f) != v[k].iov_len)
-            return errno != 0 ? errno : EIO;
-    return 0;
+    int erro = 0;
+    for (int k = 0; k < quantas && erro == 0; k++)
+        erro = escreva_tudo(f, static_cast<const char *>(v[k].iov_base), v[k].iov_len);
+    return erro;
 }
 
 } // namespace
+
+int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
+{
+    if (tam == 0)
+        return 0;
+    errno = 0;
+    if (std::fwrite(dados, 1, tam, saida) == tam)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
 
 int escreva_partes(int fd, iovec *v, int quantas)
 {
@@ -54,6 +63,7 @@ void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
     // copies each piece on its own, and takes a few large writes better.
     struct stat st {};
     con.por_referencia = con.fd >= 0 && fstat(con.fd, &st) == 0 && S_ISCHR(st.st_mode);
+    con.referencias = false;
     con.npartes = 0;
     con.usado = 0;
 }
@@ -90,18 +100,22 @@ void copie(Console &con, const char *dados, std::size_t tam)
     if (ultima != nullptr && static_cast<char *>(ultima->iov_base) + ultima->iov_len == p)
         ultima->iov_len += tam;
     else
-        junte(con, p, tam);
+        enfileire(con, p, tam);
 }
 
 void descarregue(Console &con)
 {
     if (con.npartes > 0 && con.erro == 0) {
-        // Whatever went through the stream itself comes first.
-        const int erro = con.fd >= 0 && std::fflush(con.saida) == 0
-                             ? escreva_partes(con.fd, con.partes, con.npartes)
-                             : escreva_no_fluxo(con.saida, con.partes, con.npartes);
+        int erro = 0;
+        if (con.fd < 0)
+            erro = escreva_no_fluxo(con.saida, con.partes, con.npartes);
+        else if (std::fflush(con.saida) != 0) // what went through the stream itself comes first
+            erro = errno != 0 ? errno : EIO;
+        else
+            erro = escreva_partes(con.fd, con.partes, con.npartes);
         anote_saida(con, erro);
     }
+    con.referencias = false;
     con.npartes = 0;
     con.usado = 0;
 }

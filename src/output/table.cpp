@@ -202,11 +202,6 @@ char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho t
     return p + 2;
 }
 
-Trecho trecho_da_linha(const Caixa &c, std::int32_t i, std::int32_t n)
-{
-    return i >= c.i0 && i < c.i1 ? Trecho{c.j0, c.j1} : Trecho{n, 0};
-}
-
 // The width that v alone asks for: the digits of v, or of -10 x v when it is negative.
 std::int32_t largura_de(std::int32_t v)
 {
@@ -364,20 +359,20 @@ void formate_tudo(TabelaViva &t, const Tabuleiro &tab, std::int32_t m, std::int3
 {
     prepare_largura(t, w, n);
     for (std::int32_t i = 0; i < m; i++) {
-        formate_linha(t.linhas[i], tab[i], n, trecho_da_linha(ocupada, i, n), w, t.zeros, t.cache,
+        formate_linha(t.linhas[i], tab[i], n, trecho_na_caixa(ocupada, i, n), w, t.zeros, t.cache,
                       i);
         std::memcpy(t.visto[i], tab[i], static_cast<std::size_t>(n) * sizeof tab[i][0]);
     }
 }
 
 // The header, then a rule before every row and after the last one. A small table is copied
-// into the output buffer; a large one is handed over where it lies, and written at once, as
+// into the output buffer; a large one is joined as it lies (see junte), and let go at once, as
 // its rows change at the next instant.
 void entregue_tabela(const TabelaViva &t, Console &con, std::int32_t m)
 {
     const std::size_t total = t.tam_cabecalho + (static_cast<std::size_t>(m) + 1) * t.tam_regua +
                               static_cast<std::size_t>(m) * t.tam_linha;
-    const bool pequena = total < TABELA_PEQUENA || !con.por_referencia;
+    const bool pequena = total < TABELA_PEQUENA;
     auto ponha = [&con, pequena](const char *p, std::size_t tam) {
         if (pequena)
             copie(con, p, tam);
@@ -390,8 +385,7 @@ void entregue_tabela(const TabelaViva &t, Console &con, std::int32_t m)
         ponha(t.linhas[i], t.tam_linha);
     }
     ponha(t.regua, t.tam_regua);
-    if (!pequena)
-        descarregue(con);
+    solte(con);
 }
 
 } // namespace
@@ -401,16 +395,6 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
     Trecho trechos[DIM_MAX];
     ache_trechos(tab, m, n, trechos);
     return largura_nos_trechos(tab, m, n, trechos);
-}
-
-int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
-{
-    if (tam == 0)
-        return 0;
-    errno = 0;
-    if (std::fwrite(dados, 1, tam, saida) == tam)
-        return 0;
-    return errno != 0 ? errno : EIO;
 }
 
 // Any number of dashes: the tables build their rules themselves, this serves other callers.

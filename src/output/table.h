@@ -51,6 +51,3 @@ void prepare_tabela_viva(TabelaViva &t);
 // must be 0.
 void mostre_tabela(TabelaViva &t, Console &con, const Tabuleiro &tab, std::int32_t m,
                    std::int32_t n, const Trecho *mudou, const Caixa &ocupada);
-
-// Returns 0, or the errno of the failed write.
-int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam);
