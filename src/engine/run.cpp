@@ -94,13 +94,10 @@ bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
 {
     if (ex.parada == nullptr || *ex.parada == 0)
         return false;
-    ex.sinal = *ex.parada;
     if (!mostrou)
         mostre_instante(tab, m, n, instante, passo, mudou, ex);
-    feche_saida(ex.con);
-    avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
-          nome_do_sinal(ex.sinal), instante);
-    return true;
+    ex.instante = instante;
+    return pare_se_pedido(ex);
 }
 
 // Steps until the run ends; false when it was cut short (a signal, a failed standard output,
@@ -148,6 +145,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.interrompida = false;
     ex.parada = nullptr;
     ex.sinal = 0;
+    ex.instante = 0;
 }
 
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
@@ -175,12 +173,28 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
-    const bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
+    bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
+    ex.instante = c.instante;
+    // A request that comes after the last instant's check is honoured all the same.
+    completa = completa && !pare_se_pedido(ex);
     termine_gravador(ex.quadros, ex.con);
-    if (!completa)
+    if (!completa || pare_se_pedido(ex))
         return;
     descarregue(ex.con);
     relate(tab, ativ, m, n, c, ex.con);
+}
+
+bool pare_se_pedido(Execucao &ex)
+{
+    if (ex.sinal != 0)
+        return true;
+    if (ex.parada == nullptr || *ex.parada == 0)
+        return false;
+    ex.sinal = *ex.parada;
+    feche_saida(ex.con);
+    avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
+          nome_do_sinal(ex.sinal), ex.instante);
+    return true;
 }
 
 int conclua_execucao(Execucao &ex)

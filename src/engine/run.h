@@ -20,6 +20,7 @@ struct Execucao {
     Opcoes op;
     const volatile std::sig_atomic_t *parada; // a signal asking to stop, 0 while none; may be null
     int sinal;                                // the signal that stopped the run, 0 if none
+    std::int32_t instante;                    // the last instant computed
     bool interrompida; // the run hit the instant counter's end before it could end
 };
 
@@ -33,6 +34,10 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
 
 // On return tab holds the last state computed.
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex);
+
+// When a stop was asked and not yet told: flushes standard output, tells at which instant and
+// returns true (as it does once told); the caller then dies by ex.sinal.
+bool pare_se_pedido(Execucao &ex);
 
 // Tells how the output went; returns the exit status of the run.
 int conclua_execucao(Execucao &ex);

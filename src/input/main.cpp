@@ -9,9 +9,27 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace {
+
+// A closed 0, 1 or 2 would be handed to the first file the program opens, and text meant for
+// the console would land in a frame. /dev/null takes its place, opened the wrong way round,
+// so that reading or writing it fails as on a closed descriptor (EBADF) and is told as such.
+bool garanta_descritores()
+{
+    for (int fd = 0; fd <= 2; fd++) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int novo = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (novo != fd) // the lowest free descriptor is fd itself
+            return false;
+    }
+    return true;
+}
 
 bool da_entrada_padrao(const Opcoes &op)
 {
@@ -29,7 +47,8 @@ std::FILE *abra_entrada(const Opcoes &op)
     }
     std::FILE *f = std::fopen(op.arquivo, "r");
     if (f == nullptr)
-        avise(stderr, "nao foi possivel abrir %s: %s", op.arquivo, std::strerror(errno));
+        avise(stderr, "nao foi possivel abrir %s: %s", escapado(op.arquivo).c,
+              std::strerror(errno));
     return f;
 }
 
@@ -66,8 +85,9 @@ int rode(const Opcoes &op, Execucao &ex)
     ex.parada = capture_pedidos_de_parada();
     if (ex.con.erro == 0)
         simule(tab, m, n, ex);
+    pare_se_pedido(ex);
     const int status = conclua_execucao(ex);
-    if (ex.sinal != 0)
+    if (pare_se_pedido(ex))
         morra_pelo_sinal(ex.sinal);
     return status;
 }
@@ -76,6 +96,8 @@ int rode(const Opcoes &op, Execucao &ex)
 
 int main(int argc, char **argv)
 {
+    if (!garanta_descritores())
+        return 1; // nowhere to say so
     ignore_sigxfsz();
     Opcoes op{};
     switch (leia_opcoes(argc, argv, op, stderr)) {
@@ -84,8 +106,12 @@ int main(int argc, char **argv)
     case Pedido::erro: return 2;
     case Pedido::rodar: break;
     }
-    static_assert(sizeof(Execucao) < (std::size_t{4} << 20),
-                  "the run's context lives on the stack");
-    Execucao ex; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_execucao
-    return rode(op, ex);
+    // The run's buffers (about 3 MB) on the heap, once: a small stack (ulimit -s 1024) or a
+    // failed allocation is then an error and not a crash.
+    const std::unique_ptr<Execucao> ex(new (std::nothrow) Execucao);
+    if (ex == nullptr) {
+        avise(stderr, "memoria insuficiente para a simulacao (%zu bytes)", sizeof(Execucao));
+        return 1;
+    }
+    return rode(op, *ex);
 }

@@ -54,7 +54,8 @@ bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t meno
 {
     if (leia_inteiro(texto, menor, v))
         return true;
-    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, texto, menor,
+    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome,
+          escapado(texto).c, menor,
           INT32_MAX);
     return false;
 }
@@ -66,7 +67,7 @@ bool leia_escala(const char *texto, TipoEscala &e, std::FILE *erros)
     else if (std::strcmp(texto, "graos") == 0)
         e = TipoEscala::graos;
     else {
-        avise(erros, "escala desconhecida: \"%s\" (media ou graos)", texto);
+        avise(erros, "escala desconhecida: \"%s\" (media ou graos)", escapado(texto).c);
         return false;
     }
     return true;
@@ -92,13 +93,13 @@ void explique_opcao_ruim(int c, char **argv, std::FILE *erros)
 {
     const char *escrita = opcao_escrita(argv, optind);
     if (c == ':' && std::strncmp(escrita, "--", 2) == 0)
-        avise(erros, "a opcao %s exige um valor", escrita);
+        avise(erros, "a opcao %s exige um valor", escapado(escrita).c);
     else if (c == ':')
         avise(erros, "a opcao -%c exige um valor", optopt);
     else if (optopt != 0)
         avise(erros, "opcao desconhecida: -%c", optopt);
     else
-        avise(erros, "opcao desconhecida: %s", escrita);
+        avise(erros, "opcao desconhecida: %s", escapado(escrita).c);
 }
 
 bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
@@ -146,7 +147,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     }
     if (argc - optind > 1) {
         avise(erros, "arquivos demais: \"%s\" (uma so configuracao por execucao)",
-              argv[optind + 1]);
+              escapado(argv[optind + 1]).c);
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc ? argv[optind] : nullptr;

@@ -22,7 +22,7 @@ struct Leitor {
     std::int64_t linha_lida; // where the last token started
     char texto[TEXTO_MAX * 4 + 8];
     int erro; // errno of a failed read
-    char onde[PATH_MAX + 48];
+    char onde[sizeof(Escapado) + 48];
 };
 
 // Where the last token started, for a message: "linha 3", or "ARQUIVO: linha 3".
@@ -31,7 +31,7 @@ const char *onde(Leitor &l)
     if (l.nome == nullptr)
         std::snprintf(l.onde, sizeof l.onde, "linha %lld", static_cast<long long>(l.linha_lida));
     else
-        std::snprintf(l.onde, sizeof l.onde, "%s: linha %lld", l.nome,
+        std::snprintf(l.onde, sizeof l.onde, "%s: linha %lld", escapado(l.nome).c,
                       static_cast<long long>(l.linha_lida));
     return l.onde;
 }
@@ -134,7 +134,7 @@ void explique(Leitor &l, Lido r, const char *o_que)
         avise(l.erros, "%s: numero fora do intervalo de 32 bits para %s: \"%s\"", onde(l), o_que,
               l.texto);
     else if (r == Lido::falha)
-        avise(l.erros, "erro ao ler %s: %s", l.nome != nullptr ? l.nome : "a entrada",
+        avise(l.erros, "erro ao ler %s: %s", l.nome != nullptr ? escapado(l.nome).c : "a entrada",
               std::strerror(l.erro));
 }
 
@@ -210,7 +210,7 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
     if (positivos <= INT32_MAX)
         return true;
     avise(l.erros, "%s%sa soma dos valores positivos e %lld graos, acima do limite de %d",
-          l.nome != nullptr ? l.nome : "", l.nome != nullptr ? ": " : "",
+          l.nome != nullptr ? escapado(l.nome).c : "", l.nome != nullptr ? ": " : "",
           static_cast<long long>(positivos), INT32_MAX);
     return false;
 }

@@ -7,12 +7,22 @@ namespace {
 // The only state outside a function: a signal handler can reach nothing else.
 volatile std::sig_atomic_t sinal_recebido = 0;
 
+constexpr int PEDIDOS[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The first request is noted and the run ends at its next boundary; the handlers step aside,
+// so that a second one, while the run waits on a stalled reader or file system, ends it at
+// once by the default action.
 extern "C" void anote_sinal(int sinal)
 {
     sinal_recebido = sinal;
+    for (int s : PEDIDOS) {
+        struct sigaction sa {};
+        if (sigaction(s, nullptr, &sa) == 0 && sa.sa_handler == anote_sinal) {
+            sa.sa_handler = SIG_DFL;
+            sigaction(s, &sa, nullptr);
+        }
+    }
 }
-
-constexpr int PEDIDOS[] = {SIGINT, SIGTERM, SIGHUP};
 
 } // namespace
 

@@ -10,9 +10,11 @@
 #include <emmintrin.h>
 #endif
 #include <fcntl.h>
+#include <dirent.h>
 #include <functional>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -55,10 +57,13 @@ void prepare_quadros(Quadros &q)
 {
     q.ativos = true;
     q.dir = AT_FDCWD;
+    q.modo = ModoArquivo::temporario;
     q.nome_dir = nullptr;
     q.escala.tipo = TipoEscala::media;
     q.falhos = 0;
     q.ultimo = -1;
+    q.a_cada = 1;
+    q.gravador.iniciadas = 0;
 }
 
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
@@ -67,16 +72,22 @@ bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
     q.ativos = !op.sem_quadros;
     q.nome_dir = op.diretorio;
     q.escala.tipo = op.escala;
-    if (!q.ativos || q.nome_dir == nullptr)
+    q.a_cada = op.a_cada;
+    if (!q.ativos)
         return true;
-    int erro = crie_diretorios(q.nome_dir);
-    if (erro == 0) {
+    int erro = 0;
+    if (q.nome_dir != nullptr)
+        erro = crie_diretorios(q.nome_dir);
+    if (erro == 0 && q.nome_dir != nullptr) {
         q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         erro = q.dir < 0 ? errno : 0;
     }
-    if (erro == 0)
+    if (erro == 0) {
+        q.modo = modo_de_arquivo(q.dir);
         return true;
-    avise(erros, "nao foi possivel criar o diretorio %s: %s", q.nome_dir, std::strerror(erro));
+    }
+    avise(erros, "nao foi possivel criar o diretorio %s: %s", escapado(q.nome_dir).c,
+          std::strerror(erro));
     return false;
 }
 
@@ -93,7 +104,7 @@ void colete(Quadros &q, Console &con, Envio &e)
     char nome[PATH_MAX + 32];
     nomeie_no_diretorio(q, nome, e.instante);
     apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", nome, std::strerror(e.erro));
+    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
 // The whole file, formatted from the envelope's values into one buffer and written at once.
@@ -105,7 +116,7 @@ int grave_envio(const Quadros &q, const Envio &e)
     char buf[TAM_IMAGEM_MAX];
     const std::size_t tam = e.curto ? formate_imagem(buf, e.curtos, e.m, e.n, q.escala, trechos)
                                     : formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
-    return grave_imagem(q.dir, e.instante, buf, tam);
+    return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
 }
 
 // Each writer takes the next frame handed over, until none is left and the run is done. Frames
@@ -180,6 +191,83 @@ void encha_envio(Envio &e, bool curtos, const Tabuleiro &tab, std::int32_t m, st
     }
 }
 
+// Without a writer thread the frame is written by the run, from the same envelope.
+void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                std::int32_t m, std::int32_t n, const Caixa &ocupada)
+{
+    Envio &e = q.gravador.envios[0];
+    e.instante = instante;
+    encha_envio(e, q.curtos, tab, m, n, ocupada);
+    e.erro = grave_envio(q, e);
+    e.feito = true;
+    colete(q, con, e);
+}
+
+// The instant of a frame's name (img, six digits or more, the extension), or -1.
+std::int64_t instante_do_nome(const char *nome)
+{
+    if (std::strncmp(nome, "img", 3) != 0)
+        return -1;
+    std::int64_t v = 0;
+    const char *p = nome + 3;
+    for (; *p >= '0' && *p <= '9' && v <= INT32_MAX; p++)
+        v = v * 10 + (*p - '0');
+    const bool certo = p - nome >= 9 && v <= INT32_MAX && std::strcmp(p, ".pgm") == 0;
+    return certo ? v : -1;
+}
+
+// Whether this run handed over the frame of the instant.
+bool deste(const Quadros &q, std::int64_t instante)
+{
+    return instante == q.ultimo || (instante < q.ultimo && instante % q.a_cada == 0);
+}
+
+// Frames of an earlier run among or after this run's, found in one reading of the directory.
+struct Antigos {
+    std::int64_t quantos;
+    std::int64_t primeiro; // the lowest instant of them
+    bool depois;           // every one of them is after this run's last
+};
+
+Antigos ache_antigos(const Quadros &q)
+{
+    Antigos a{0, INT64_MAX, true};
+    const int fd = openat(q.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        return a;
+    }
+    while (const dirent *ent = readdir(d)) {
+        const std::int64_t k = instante_do_nome(ent->d_name);
+        if (k < 0 || deste(q, k))
+            continue;
+        a.quantos++;
+        a.primeiro = std::min(a.primeiro, k);
+        a.depois = a.depois && k > q.ultimo;
+    }
+    closedir(d);
+    return a;
+}
+
+void avise_dos_antigos(const Quadros &q, Console &con)
+{
+    const Antigos a = ache_antigos(q);
+    if (a.quantos == 0)
+        return;
+    char nome[PATH_MAX + 32];
+    nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro));
+    if (a.depois)
+        avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+              escapado(nome).c);
+    else
+        avise(con.erros,
+              "aviso: %lld quadro(s) de uma execucao anterior ficaram entre os desta, a partir "
+              "de %s",
+              static_cast<long long>(a.quantos), escapado(nome).c);
+}
+
 } // namespace
 
 void inicie_gravador(Quadros &q)
@@ -191,6 +279,7 @@ void inicie_gravador(Quadros &q)
     g.pendentes = 0;
     g.entregues = 0;
     g.tomados = 0;
+    g.iniciadas = 0;
     for (Envio &e : g.envios)
         e.cheio = e.feito = false;
     // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray.
@@ -202,15 +291,21 @@ void inicie_gravador(Quadros &q)
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
-    for (std::thread &t : g.linhas)
-        t = std::thread(grave_em_segundo_plano, std::ref(q));
+    for (std::thread &t : g.linhas) {
+        try {
+            t = std::thread(grave_em_segundo_plano, std::ref(q));
+        } catch (const std::system_error &) {
+            break; // the ones started, or the run itself, write every frame
+        }
+        g.iniciadas++;
+    }
     pthread_sigmask(SIG_SETMASK, &antes, nullptr);
 }
 
 void termine_gravador(Quadros &q, Console &con)
 {
     Gravador &g = q.gravador;
-    if (!g.linhas[0].joinable())
+    if (g.iniciadas == 0)
         return;
     {
         std::lock_guard<std::mutex> trava(g.trava);
@@ -218,7 +313,9 @@ void termine_gravador(Quadros &q, Console &con)
     }
     g.ha_quadro.notify_all();
     for (std::thread &t : g.linhas)
-        t.join();
+        if (t.joinable())
+            t.join();
+    g.iniciadas = 0;
     for (std::int64_t k = 0; k < ENVIOS; k++)
         colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
 }
@@ -227,8 +324,13 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
                   std::int32_t m, std::int32_t n, const Caixa &ocupada)
 {
     Gravador &g = q.gravador;
-    if (!q.ativos || !g.linhas[0].joinable())
+    if (!q.ativos)
         return;
+    q.ultimo = instante;
+    if (g.iniciadas == 0) {
+        grave_aqui(q, con, instante, tab, m, n, ocupada);
+        return;
+    }
     Envio &e = g.envios[g.entregues % ENVIOS];
     {
         std::unique_lock<std::mutex> trava(g.trava);
@@ -251,7 +353,6 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
     }
     if (acorde)
         g.ha_quadro.notify_one();
-    q.ultimo = instante;
 }
 
 bool conclua_quadros(Quadros &q, Console &con)
@@ -259,17 +360,8 @@ bool conclua_quadros(Quadros &q, Console &con)
     if (q.falhos > 0)
         avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
               static_cast<long long>(q.falhos));
-    char curto[32];
-    struct stat st {};
-    if (q.ativos && q.ultimo >= 0 && q.ultimo < INT32_MAX) {
-        nomeie_imagem(curto, q.ultimo + 1);
-        if (fstatat(q.dir, curto, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            char nome[PATH_MAX + 32];
-            nomeie_no_diretorio(q, nome, q.ultimo + 1);
-            avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
-                  nome);
-        }
-    }
+    if (q.ativos && q.ultimo >= 0)
+        avise_dos_antigos(q, con);
     if (q.dir != AT_FDCWD)
         close(q.dir);
     q.dir = AT_FDCWD;

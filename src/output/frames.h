@@ -40,6 +40,7 @@ struct Gravador {
     std::int32_t pendentes;
     std::int64_t entregues; // frames handed over; the next goes into envios[entregues % ENVIOS]
     std::int64_t tomados;   // frames taken by a writer
+    std::int32_t iniciadas; // writers running; with none the run writes its frames itself
     std::thread linhas[GRAVADORES];
     Envio envios[ENVIOS];
 };
@@ -48,10 +49,12 @@ struct Gravador {
 struct Quadros {
     bool ativos;          // false: no frame is written
     int dir;              // descriptor of the frame directory
+    ModoArquivo modo;     // how the directory takes new files
     const char *nome_dir; // as the user gave it; null for the working directory
     Escala escala;
     std::int64_t falhos; // 64-bit: a long run in a read-only directory fails every frame
     std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
+    std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
     bool curtos;         // the scale turns 127 grains white: frames travel as 8-bit cells
     Gravador gravador;
 };
@@ -64,7 +67,9 @@ void prepare_quadros(Quadros &q);
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros);
 
 // The run starts the frame writer before its first frame and stops it after its last one,
-// once every frame handed over is written and its failure, if any, told.
+// once every frame handed over is written and its failure, if any, told. A writer thread that
+// cannot start (a process limit, a small address space) leaves its work to the others, or
+// to the run itself: the same frames, in the same order.
 void inicie_gravador(Quadros &q);
 void termine_gravador(Quadros &q, Console &con);
 
@@ -73,6 +78,6 @@ void termine_gravador(Quadros &q, Console &con);
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
                   std::int32_t m, std::int32_t n, const Caixa &ocupada);
 
-// Tells how the frames went: the count of failures, and frames of an earlier, longer run left
-// after the last one. Returns true when every frame was written.
+// Tells how the frames went: the count of failures, and frames of an earlier run left among
+// or after this run's. Returns true when every frame was written.
 bool conclua_quadros(Quadros &q, Console &con);

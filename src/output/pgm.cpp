@@ -1,13 +1,12 @@
 #include "output/pgm.h"
 
 #include "output/digits.h"
-#include "output/report.h"
+#include "output/files.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -117,39 +116,6 @@ char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n)
     return p + 5;
 }
 
-// A name no frame can have (img*.pgm), unique to this process; a stale one of the same name
-// (a killed run whose pid came back) is stepped over.
-int crie_temporario(int dir, char (&nome)[64])
-{
-    for (int k = 0; k < 100; k++) {
-        std::snprintf(nome, sizeof nome, ".areia-%ld-%d.tmp", static_cast<long>(getpid()), k);
-        int fd = openat(dir, nome, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-// The whole file under a temporary name, then renamed onto its own: no reader, kill or full
-// disk ever sees a frame cut short, and whatever stood at the name (a symlink, a FIFO) is
-// replaced, never followed or waited on. A directory there stays an error.
-int grave_arquivo(int dir, const char *nome, const char *dados, std::size_t tam)
-{
-    char temporario[64];
-    int fd = crie_temporario(dir, temporario);
-    if (fd < 0)
-        return errno;
-    iovec parte{const_cast<char *>(dados), tam};
-    int erro = escreva_partes(fd, &parte, 1);
-    if (close(fd) != 0 && erro == 0)
-        erro = errno;
-    if (erro == 0 && renameat(dir, temporario, dir, nome) != 0)
-        erro = errno;
-    if (erro != 0)
-        unlinkat(dir, temporario, 0);
-    return erro;
-}
-
 } // namespace
 
 std::int32_t cinza(std::int32_t v, double media)
@@ -217,7 +183,8 @@ int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, 
     char nome[32];
     nomeie_imagem(nome, instante);
     char buf[TAM_IMAGEM_MAX];
-    return grave_arquivo(AT_FDCWD, nome, buf, formate_imagem(buf, tab, m, n, e, nullptr));
+    return grave_arquivo(AT_FDCWD, ModoArquivo::anonimo, nome, buf,
+                         formate_imagem(buf, tab, m, n, e, nullptr));
 }
 
 std::size_t formate_imagem(char *buf, const Curtos &tab, std::int32_t m, std::int32_t n,
@@ -226,9 +193,10 @@ std::size_t formate_imagem(char *buf, const Curtos &tab, std::int32_t m, std::in
     return formate_quadro(buf, tab, m, n, e, trechos);
 }
 
-int grave_imagem(int dir, std::int32_t instante, const char *dados, std::size_t tam)
+int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *dados,
+                 std::size_t tam)
 {
     char nome[32];
     nomeie_imagem(nome, instante);
-    return grave_arquivo(dir, nome, dados, tam);
+    return grave_arquivo(dir, modo, nome, dados, tam);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/board.h"
 #include "input/options.h"
+#include "output/files.h"
 
 #include <cstddef>
 
@@ -49,5 +50,6 @@ void nomeie_imagem(char (&nome)[32], std::int32_t instante);
 int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // Writes the frame file of the instant in the directory dir (a descriptor, or AT_FDCWD) whole,
-// under a temporary name renamed onto its own; return 0, or the errno of what failed.
-int grave_imagem(int dir, std::int32_t instante, const char *dados, std::size_t tam);
+// the way modo says; return 0, or the errno of what failed.
+int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *dados,
+                 std::size_t tam);

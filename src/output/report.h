@@ -33,6 +33,15 @@ struct Console {
 
 void prepare_console(Console &con, std::FILE *saida, std::FILE *erros);
 
+// Bytes of a value (a file name, an option's value) shown in a message; past them, "...".
+inline constexpr std::size_t ESCAPADO_MAX = 1024;
+struct Escapado {
+    char c[ESCAPADO_MAX * 4 + 4];
+};
+// The text as printable ASCII, every other byte as \xHH, so that a message stays one line
+// that cannot steer a terminal.
+Escapado escapado(const char *texto);
+
 // One line "areia: ..." on erros (nothing when it is null).
 void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(printf, 2, 3)));
 

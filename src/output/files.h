@@ -1,0 +1,34 @@
+// Files written whole: nameless while they are written where the file system allows it, then
+// given their name in one step, so that no reader, kill or full disk ever sees one cut short.
+#pragma once
+
+#include <cstddef>
+
+// How a directory takes new files: nameless (O_TMPFILE, then linked) or under a temporary name.
+enum class ModoArquivo { anonimo, temporario };
+
+// Tried once on the directory (a descriptor, or AT_FDCWD): a nameless file linked and removed.
+ModoArquivo modo_de_arquivo(int dir);
+
+// A file on its way to its name.
+struct ArquivoNovo {
+    int dir;
+    int fd;
+    ModoArquivo modo;
+    char temporario[64]; // its temporary name, when it has one
+};
+
+// Opens a new file in dir; returns 0, or the errno of what failed.
+int abra_arquivo(ArquivoNovo &a, int dir, ModoArquivo modo);
+// Gives the file its name, replacing whatever stood there (a symlink, a FIFO: never followed or
+// waited on; a directory stays an error), and closes it; returns 0 or the errno of what failed,
+// having removed the file then.
+int publique_arquivo(ArquivoNovo &a, const char *nome);
+// Closes the file and removes whatever it left.
+void descarte_arquivo(ArquivoNovo &a);
+
+// All of dados into a new file named nome; returns 0, or the errno of what failed.
+int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados,
+                  std::size_t tam);
+// All of tam bytes on the descriptor, resuming partial writes; 0 or the errno.
+int escreva_no_descritor(int fd, const void *dados, std::size_t tam);
