@@ -54,9 +54,8 @@ bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t meno
 {
     if (leia_inteiro(texto, menor, v))
         return true;
-    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome,
-          escapado(texto).c, menor,
-          INT32_MAX);
+    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, escapado(texto).c,
+          menor, INT32_MAX);
     return false;
 }
 
@@ -96,9 +95,10 @@ void explique_opcao_ruim(int c, char **argv, std::FILE *erros)
         avise(erros, "a opcao %s exige um valor", escapado(escrita).c);
     else if (c == ':')
         avise(erros, "a opcao -%c exige um valor", optopt);
-    else if (optopt != 0)
-        avise(erros, "opcao desconhecida: -%c", optopt);
-    else
+    else if (optopt != 0) {
+        const char curta[] = {'-', static_cast<char>(optopt), '\0'};
+        avise(erros, "opcao desconhecida: %s", escapado(curta).c);
+    } else
         avise(erros, "opcao desconhecida: %s", escapado(escrita).c);
 }
 

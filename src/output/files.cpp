@@ -68,6 +68,18 @@ int feche(int &fd)
     return erro;
 }
 
+// A file already under its name is closed; if that fails, what it holds is not trusted.
+int feche_publicado(ArquivoNovo &a, const char *nome)
+{
+    a.temporario[0] = '\0';
+    if (a.fd < 0)
+        return 0;
+    const int erro = feche(a.fd);
+    if (erro != 0)
+        unlinkat(a.dir, nome, 0);
+    return erro;
+}
+
 } // namespace
 
 ModoArquivo modo_de_arquivo(int dir)
@@ -95,25 +107,28 @@ int abra_arquivo(ArquivoNovo &a, int dir, ModoArquivo modo)
     return erro;
 }
 
-// The nameless file gets its temporary name and, at once, its own: only a kill between the two
-// calls can leave it under the temporary name. It is closed last, so that it is linked first.
+// The nameless file is linked onto its name when that is free (a new directory: one call
+// fewer than a rename); else it gets its temporary name and, at once, its own, as link does not
+// replace: only a kill between the two calls can leave it under the temporary name. It is
+// closed last, since only an open file can be linked.
 int publique_arquivo(ArquivoNovo &a, const char *nome)
 {
     int erro = 0;
-    if (a.modo == ModoArquivo::anonimo)
-        erro = ligue_temporario(a);
-    else
+    if (a.modo == ModoArquivo::anonimo) {
+        erro = ligue(a.fd, a.dir, nome);
+        if (erro == 0)
+            return feche_publicado(a, nome);
+        erro = erro == EEXIST ? ligue_temporario(a) : erro;
+    } else {
         erro = feche(a.fd);
+    }
     if (erro == 0 && renameat(a.dir, a.temporario, a.dir, nome) != 0)
         erro = errno;
     if (erro != 0) {
         descarte_arquivo(a);
         return erro;
     }
-    if (a.fd >= 0 && (erro = feche(a.fd)) != 0)
-        unlinkat(a.dir, nome, 0);
-    a.temporario[0] = '\0';
-    return erro;
+    return feche_publicado(a, nome);
 }
 
 void descarte_arquivo(ArquivoNovo &a)

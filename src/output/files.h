@@ -28,7 +28,6 @@ int publique_arquivo(ArquivoNovo &a, const char *nome);
 void descarte_arquivo(ArquivoNovo &a);
 
 // All of dados into a new file named nome; returns 0, or the errno of what failed.
-int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados,
-                  std::size_t tam);
+int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados, std::size_t tam);
 // All of tam bytes on the descriptor, resuming partial writes; 0 or the errno.
 int escreva_no_descritor(int fd, const void *dados, std::size_t tam);

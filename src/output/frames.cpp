@@ -9,8 +9,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <pthread.h>
 #include <sys/stat.h>
