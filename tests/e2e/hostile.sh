@@ -148,7 +148,8 @@ if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
 fi
 if [ ${#ninguem[@]} -gt 0 ] && [ "$(ps -u 65534 -o pid= | wc -l)" = 0 ]; then
   mkdir u && chmod 777 u
-  (cd u && "${ninguem[@]}" bash -c 'ulimit -u 1; exec "$0" -d q ../medio.in' "$bin" >../u.out 2>../u.err)
+  # LeakSanitizer needs a thread of its own at exit.
+  (cd u && ASAN_OPTIONS=detect_leaks=0 "${ninguem[@]}" bash -c 'ulimit -u 1; exec "$0" -d q ../medio.in' "$bin" >../u.out 2>../u.err)
   confira "ulimit -u 1: status 0" [ $? = 0 ]
   confira "ulimit -u 1: quadros iguais" mesmos_quadros u/q
   confira "ulimit -u 1: saida igual" cmp -s normal.out u.out
@@ -156,7 +157,10 @@ if [ ${#ninguem[@]} -gt 0 ] && [ "$(ps -u 65534 -o pid= | wc -l)" = 0 ]; then
 else
   echo "pulado: ulimit -u 1 precisa de root (para um usuario sem processos) e setpriv"
 fi
-for v in 20000 12000; do
+# AddressSanitizer reserves terabytes of shadow memory: no address-space limit there.
+limites="20000 12000"
+[ -z "${AREIA_SANITIZADO:-}" ] || { echo "pulado: ulimit -v sob AddressSanitizer"; limites=""; }
+for v in $limites; do
   (ulimit -v "$v" && exec "$bin" -d "v$v" medio.in >"v$v.out" 2>"v$v.err")
   rc=$?
   if [ "$rc" = 0 ]; then
