@@ -74,7 +74,7 @@ void anote_mudancas(Trecho (&mudou)[DIM_MAX], const Caixa &c)
 // Instant 0, the multiples of the user's step and the last instant are shown.
 bool mostrado(const Opcoes &op, const Contagem &c)
 {
-    return c.fim != Fim::nenhum || c.instante % op.a_cada == 0;
+    return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
 }
 
 Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
@@ -136,6 +136,11 @@ bool evolua(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n, Con
 
 } // namespace
 
+bool mostra_o_inicio(const Opcoes &op)
+{
+    return op.a_cada != 0 || op.limite == 0;
+}
+
 void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
 {
     ex.op = opcoes_padrao();
@@ -168,8 +173,9 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Trecho mudou[DIM_MAX];
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
     prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
-    inicie_gravador(ex.quadros);
-    grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
+    inicie_gravador(ex.quadros, ex.con, m, n);
+    if (mostra_o_inicio(ex.op))
+        grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
     alignas(64) Tabuleiro ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};

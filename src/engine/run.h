@@ -32,6 +32,9 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros);
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
                               std::int32_t n);
 
+// Whether instant 0 is shown: always, but with -a 0 where it is shown only as the last one.
+bool mostra_o_inicio(const Opcoes &op);
+
 // On return tab holds the last state computed.
 void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex);
 

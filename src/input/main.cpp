@@ -77,7 +77,7 @@ int rode(const Opcoes &op, Execucao &ex)
         std::fflush(stdout);
         return 1;
     }
-    if (!op.resumo) {
+    if (!op.resumo && mostra_o_inicio(op)) {
         std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
         anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
     }

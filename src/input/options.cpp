@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr const char *CURTAS = ":d:a:rsl:e:hV";
+constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:hV";
+constexpr int ATRASO = 256; // --atraso has no short form
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -20,6 +21,10 @@ constexpr option LONGAS[] = {
     {"sem-quadros", no_argument, nullptr, 's'},
     {"limite", required_argument, nullptr, 'l'},
     {"escala", required_argument, nullptr, 'e'},
+    {"formato", required_argument, nullptr, 'f'},
+    {"ampliacao", required_argument, nullptr, 'z'},
+    {"animacao", required_argument, nullptr, 'g'},
+    {"atraso", required_argument, nullptr, ATRASO},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -49,13 +54,13 @@ bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
     return true;
 }
 
-bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t menor, std::int32_t &v,
-                          std::FILE *erros)
+bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t menor,
+                          std::int32_t maior, std::int32_t &v, std::FILE *erros)
 {
-    if (leia_inteiro(texto, menor, v))
+    if (leia_inteiro(texto, menor, v) && v <= maior)
         return true;
     avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, escapado(texto).c,
-          menor, INT32_MAX);
+          menor, maior);
     return false;
 }
 
@@ -65,11 +70,53 @@ bool leia_escala(const char *texto, TipoEscala &e, std::FILE *erros)
         e = TipoEscala::media;
     else if (std::strcmp(texto, "graos") == 0)
         e = TipoEscala::graos;
+    else if (std::strcmp(texto, "cores") == 0)
+        e = TipoEscala::cores;
     else {
-        avise(erros, "escala desconhecida: \"%s\" (media ou graos)", escapado(texto).c);
+        avise(erros, "escala desconhecida: \"%s\" (media, graos ou cores)", escapado(texto).c);
         return false;
     }
     return true;
+}
+
+bool leia_formato(const char *texto, Formato &f, std::FILE *erros)
+{
+    if (std::strcmp(texto, "pgm") == 0)
+        f = Formato::pgm;
+    else if (std::strcmp(texto, "png") == 0)
+        f = Formato::png;
+    else {
+        avise(erros, "formato desconhecido: \"%s\" (pgm ou png)", escapado(texto).c);
+        return false;
+    }
+    return true;
+}
+
+bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
+{
+#ifndef AREIA_GIF
+    (void)texto;
+    (void)animacao;
+    avise(erros, "esta versao foi compilada sem GIF: instale libgif-dev (giflib) e compile de "
+                 "novo");
+    return false;
+#else
+    if (*texto == '\0') {
+        avise(erros, "o nome da animacao nao pode ser vazio");
+        return false;
+    }
+    animacao = texto;
+    return true;
+#endif
+}
+
+// A PGM has no colour.
+bool combinacao_valida(const Opcoes &op, std::FILE *erros)
+{
+    if (op.escala != TipoEscala::cores || op.sem_quadros || op.formato != Formato::pgm)
+        return true;
+    avise(erros, "a escala cores exige quadros PNG (-f png), ou -s com -g");
+    return false;
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -106,9 +153,14 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
 {
     switch (c) {
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
-    case 'a': return leia_numero_da_opcao("--a-cada", arg, 1, op.a_cada, erros);
-    case 'l': return leia_numero_da_opcao("--limite", arg, 0, op.limite, erros);
+    case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
+    case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
+    case 'z':
+        return leia_numero_da_opcao("--ampliacao", arg, 1, AMPLIACAO_MAX, op.ampliacao, erros);
+    case ATRASO: return leia_numero_da_opcao("--atraso", arg, 0, 65535, op.atraso, erros);
     case 'e': return leia_escala(arg, op.escala, erros);
+    case 'f': return leia_formato(arg, op.formato, erros);
+    case 'g': return leia_animacao(arg, op.animacao, erros);
     case 'r': op.resumo = true; return true;
     case 's': op.sem_quadros = true; return true;
     default: return false;
@@ -126,7 +178,8 @@ Pedido erro_de_uso(std::FILE *erros)
 
 Opcoes opcoes_padrao()
 {
-    return Opcoes{nullptr, nullptr, 1, -1, false, false, TipoEscala::media};
+    return Opcoes{nullptr, nullptr, nullptr,           1,           -1, 1, 4,
+                  false,   false,   TipoEscala::media, Formato::pgm};
 }
 
 Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
@@ -151,7 +204,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc ? argv[optind] : nullptr;
-    return Pedido::rodar;
+    return combinacao_valida(op, erros) ? Pedido::rodar : erro_de_uso(erros);
 }
 
 void mostre_ajuda(std::FILE *saida)
@@ -162,12 +215,19 @@ void mostre_ajuda(std::FILE *saida)
         "e mostra cada instante como tabela e como quadro PGM.\n"
         "\n"
         "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
-        "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo\n"
+        "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo;\n"
+        "                        0: so o ultimo\n"
         "  -r, --resumo          sem tabelas por instante: so o resumo\n"
         "  -s, --sem-quadros     nao grava quadros\n"
         "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
         "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
-        "                        graos: 0 graos preto, 1 85, 2 170, 3 ou mais branco\n"
+        "                        graos: 0 graos preto, 1 85, 2 170, 3 ou mais branco;\n"
+        "                        cores: 0 a 3 graos em quatro cores, abaixo de 0 vermelho\n"
+        "                        (so em PNG e GIF)\n"
+        "  -f, --formato=FORMATO pgm (padrao) ou png\n"
+        "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
+        "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
+        "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
         "  -h, --ajuda           mostra esta ajuda\n"
         "  -V, --versao          mostra a versao\n"
         "\n"

@@ -4,16 +4,23 @@
 #include <cstdint>
 #include <cstdio>
 
-enum class TipoEscala { media, graos };
+enum class TipoEscala { media, graos, cores };
+enum class Formato { pgm, png };
+
+inline constexpr std::int32_t AMPLIACAO_MAX = 32;
 
 struct Opcoes {
-    const char *arquivo;   // the configuration; null or "-" is standard input
-    const char *diretorio; // of the frames; null is the working directory
-    std::int32_t a_cada;   // show instant 0, its multiples and the last one
-    std::int32_t limite;   // stop at this instant if the run has not ended; -1: no limit
-    bool resumo;           // no per-instant tables
-    bool sem_quadros;      // no frames
+    const char *arquivo;    // the configuration; null or "-" is standard input
+    const char *diretorio;  // of the frames; null is the working directory
+    const char *animacao;   // the GIF of the instants shown; null for none
+    std::int32_t a_cada;    // show instant 0, its multiples and the last one; 0: the last only
+    std::int32_t limite;    // stop at this instant if the run has not ended; -1: no limit
+    std::int32_t ampliacao; // every cell drawn as ampliacao x ampliacao pixels
+    std::int32_t atraso;    // of each GIF frame, in hundredths of a second
+    bool resumo;            // no per-instant tables
+    bool sem_quadros;       // no frames
     TipoEscala escala;
+    Formato formato;
 };
 
 Opcoes opcoes_padrao();

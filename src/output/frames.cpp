@@ -44,7 +44,7 @@ int crie_diretorios(const char *caminho)
 void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
 {
     char curto[32];
-    nomeie_imagem(curto, instante);
+    nomeie_imagem(curto, instante, q.formato);
     if (q.nome_dir == nullptr)
         std::snprintf(nome, sizeof nome, "%s", curto);
     else
@@ -56,6 +56,13 @@ void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int
 void prepare_quadros(Quadros &q)
 {
     q.ativos = true;
+    q.imagens = true;
+    q.formato = Formato::pgm;
+    q.zoom = 1;
+    q.nome_animacao = nullptr;
+    q.atraso = 4;
+    q.animacao_falhou = false;
+    q.animacao.ativa = false;
     q.dir = AT_FDCWD;
     q.modo = ModoArquivo::temporario;
     q.nome_dir = nullptr;
@@ -69,11 +76,16 @@ void prepare_quadros(Quadros &q)
 bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
 {
     prepare_quadros(q);
-    q.ativos = !op.sem_quadros;
+    q.imagens = !op.sem_quadros;
+    q.ativos = q.imagens || op.animacao != nullptr;
+    q.formato = op.formato;
+    q.zoom = op.ampliacao;
+    q.nome_animacao = op.animacao;
+    q.atraso = op.atraso;
     q.nome_dir = op.diretorio;
     q.escala.tipo = op.escala;
     q.a_cada = op.a_cada;
-    if (!q.ativos)
+    if (!q.imagens)
         return true;
     int erro = 0;
     if (q.nome_dir != nullptr)
@@ -107,8 +119,9 @@ void colete(Quadros &q, Console &con, Envio &e)
     avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
-// The whole file, formatted from the envelope's values into one buffer and written at once.
-int grave_envio(const Quadros &q, const Envio &e)
+// A PGM of one pixel per cell: its whole text formatted from the envelope's values into one
+// buffer (the cached texts of counts, two cells at a time) and written at once.
+int grave_pgm(const Quadros &q, const Envio &e)
 {
     Trecho trechos[DIM_MAX];
     for (std::int32_t i = 0; i < e.m; i++)
@@ -117,6 +130,48 @@ int grave_envio(const Quadros &q, const Envio &e)
     const std::size_t tam = e.curto ? formate_imagem(buf, e.curtos, e.m, e.n, q.escala, trechos)
                                     : formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
     return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
+}
+
+// Any other frame file: its encoder writes it from the pixels.
+int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
+{
+    ArquivoNovo a{};
+    int erro = abra_arquivo(a, q.dir, q.modo);
+    if (erro != 0)
+        return erro;
+    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
+    prepare_escritor(s, a.fd);
+    if (q.formato == Formato::png)
+        codifique_png(s, p);
+    else
+        codifique_pgm(s, p);
+    erro = esvazie(s);
+    if (erro != 0) {
+        descarte_arquivo(a);
+        return erro;
+    }
+    char nome[32];
+    nomeie_imagem(nome, instante, q.formato);
+    return publique_arquivo(a, nome);
+}
+
+// The frame's file and its place in the animation; returns the file's errno, 0 when none.
+int grave_envio(Quadros &q, const Envio &e)
+{
+    const bool texto = q.formato == Formato::pgm && q.zoom == 1;
+    if (texto && !q.animacao.ativa)
+        return q.imagens ? grave_pgm(q, e) : 0;
+    Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
+    if (e.curto)
+        preencha_pixels(p, e.curtos, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    else
+        preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    int erro = 0;
+    if (q.imagens)
+        erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
+    if (q.nome_animacao != nullptr)
+        acrescente_quadro(q.animacao, e.seq, p);
+    return erro;
 }
 
 // Each writer takes the next frame handed over, until none is left and the run is done. Frames
@@ -196,6 +251,7 @@ void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro
                 std::int32_t m, std::int32_t n, const Caixa &ocupada)
 {
     Envio &e = q.gravador.envios[0];
+    e.seq = q.gravador.entregues++;
     e.instante = instante;
     encha_envio(e, q.curtos, tab, m, n, ocupada);
     e.erro = grave_envio(q, e);
@@ -204,7 +260,7 @@ void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro
 }
 
 // The instant of a frame's name (img, six digits or more, the extension), or -1.
-std::int64_t instante_do_nome(const char *nome)
+std::int64_t instante_do_nome(const char *nome, const char *ext)
 {
     if (std::strncmp(nome, "img", 3) != 0)
         return -1;
@@ -212,14 +268,15 @@ std::int64_t instante_do_nome(const char *nome)
     const char *p = nome + 3;
     for (; *p >= '0' && *p <= '9' && v <= INT32_MAX; p++)
         v = v * 10 + (*p - '0');
-    const bool certo = p - nome >= 9 && v <= INT32_MAX && std::strcmp(p, ".pgm") == 0;
+    const bool certo = p - nome >= 9 && v <= INT32_MAX && *p == '.' && std::strcmp(p + 1, ext) == 0;
     return certo ? v : -1;
 }
 
 // Whether this run handed over the frame of the instant.
 bool deste(const Quadros &q, std::int64_t instante)
 {
-    return instante == q.ultimo || (instante < q.ultimo && instante % q.a_cada == 0);
+    return instante == q.ultimo ||
+           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0);
 }
 
 // Frames of an earlier run among or after this run's, found in one reading of the directory.
@@ -240,7 +297,7 @@ Antigos ache_antigos(const Quadros &q)
         return a;
     }
     while (const dirent *ent = readdir(d)) {
-        const std::int64_t k = instante_do_nome(ent->d_name);
+        const std::int64_t k = instante_do_nome(ent->d_name, extensao(q.formato));
         if (k < 0 || deste(q, k))
             continue;
         a.quantos++;
@@ -268,9 +325,35 @@ void avise_dos_antigos(const Quadros &q, Console &con)
               static_cast<long long>(a.quantos), escapado(nome).c);
 }
 
+void falha_da_animacao(Quadros &q, Console &con)
+{
+    q.animacao_falhou = true;
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
+          motivo_da_animacao(q.animacao));
+}
+
+void termine_linhas(Quadros &q, Console &con)
+{
+    Gravador &g = q.gravador;
+    if (g.iniciadas == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        g.encerrar = true;
+    }
+    g.ha_quadro.notify_all();
+    for (std::thread &t : g.linhas)
+        if (t.joinable())
+            t.join();
+    g.iniciadas = 0;
+    for (std::int64_t k = 0; k < ENVIOS; k++)
+        colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
+}
+
 } // namespace
 
-void inicie_gravador(Quadros &q)
+void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
 {
     Gravador &g = q.gravador;
     g.encerrar = false;
@@ -282,10 +365,14 @@ void inicie_gravador(Quadros &q)
     g.iniciadas = 0;
     for (Envio &e : g.envios)
         e.cheio = e.feito = false;
-    // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray.
-    q.curtos = cinza_na_escala(INT8_MAX, q.escala) == 255;
+    // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray;
+    // the grains and colour scales stop at 3.
+    q.curtos = q.escala.tipo != TipoEscala::media || cinza_na_escala(INT8_MAX, q.escala) == 255;
     if (!q.ativos)
         return;
+    if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
+                                                     q.escala.tipo == TipoEscala::cores, q.atraso))
+        falha_da_animacao(q, con);
     // The stop signals are the run's to handle, between instants: never a writer's.
     sigset_t todos;
     sigset_t antes;
@@ -304,20 +391,9 @@ void inicie_gravador(Quadros &q)
 
 void termine_gravador(Quadros &q, Console &con)
 {
-    Gravador &g = q.gravador;
-    if (g.iniciadas == 0)
-        return;
-    {
-        std::lock_guard<std::mutex> trava(g.trava);
-        g.encerrar = true;
-    }
-    g.ha_quadro.notify_all();
-    for (std::thread &t : g.linhas)
-        if (t.joinable())
-            t.join();
-    g.iniciadas = 0;
-    for (std::int64_t k = 0; k < ENVIOS; k++)
-        colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
+    termine_linhas(q, con);
+    if (q.animacao.ativa && !feche_animacao(q.animacao))
+        falha_da_animacao(q, con);
 }
 
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
@@ -332,6 +408,7 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         return;
     }
     Envio &e = g.envios[g.entregues % ENVIOS];
+    e.seq = g.entregues;
     {
         std::unique_lock<std::mutex> trava(g.trava);
         while (e.cheio) {
@@ -360,10 +437,10 @@ bool conclua_quadros(Quadros &q, Console &con)
     if (q.falhos > 0)
         avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
               static_cast<long long>(q.falhos));
-    if (q.ativos && q.ultimo >= 0)
+    if (q.imagens && q.ultimo >= 0)
         avise_dos_antigos(q, con);
     if (q.dir != AT_FDCWD)
         close(q.dir);
     q.dir = AT_FDCWD;
-    return q.falhos == 0;
+    return q.falhos == 0 && !q.animacao_falhou;
 }

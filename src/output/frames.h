@@ -3,6 +3,8 @@
 
 #include "engine/board.h"
 #include "input/options.h"
+#include "output/gif.h"
+#include "output/image.h"
 #include "output/pgm.h"
 #include "output/report.h"
 
@@ -12,6 +14,7 @@
 
 // A frame on its way to its file: the values of the board's occupied box.
 struct Envio {
+    std::int64_t seq; // its place among the frames handed over, from 0
     std::int32_t instante;
     std::int32_t m, n;
     int erro;   // of its writing, once feito
@@ -47,7 +50,13 @@ struct Gravador {
 
 // The frames of one run: where they go, their scale, their writers and how their writing went.
 struct Quadros {
-    bool ativos;          // false: no frame is written
+    bool ativos;  // false: no frame is written, as file or animation
+    bool imagens; // a file per frame
+    Formato formato;
+    std::int32_t zoom;
+    const char *nome_animacao; // null: no animation
+    std::int32_t atraso;
+    bool animacao_falhou;
     int dir;              // descriptor of the frame directory
     ModoArquivo modo;     // how the directory takes new files
     const char *nome_dir; // as the user gave it; null for the working directory
@@ -57,6 +66,7 @@ struct Quadros {
     std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
     bool curtos;         // the scale turns 127 grains white: frames travel as 8-bit cells
     Gravador gravador;
+    Animacao animacao;
 };
 
 // Frames into the working directory, with the run's defaults, before any option is applied.
@@ -70,7 +80,7 @@ bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros);
 // once every frame handed over is written and its failure, if any, told. A writer thread that
 // cannot start (a process limit, a small address space) leaves its work to the others, or
 // to the run itself: the same frames, in the same order.
-void inicie_gravador(Quadros &q);
+void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n);
 void termine_gravador(Quadros &q, Console &con);
 
 // Hands the frame of the instant over to the writers; tells the first failure and counts the

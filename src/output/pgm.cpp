@@ -2,6 +2,7 @@
 
 #include "output/digits.h"
 #include "output/files.h"
+#include "output/image.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -171,9 +172,9 @@ std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std:
     return formate_quadro(buf, tab, m, n, e, achados);
 }
 
-void nomeie_imagem(char (&nome)[32], std::int32_t instante)
+void nomeie_imagem(char (&nome)[32], std::int32_t instante, Formato f)
 {
-    std::snprintf(nome, sizeof nome, "img%06d.pgm", instante);
+    std::snprintf(nome, sizeof nome, "img%06d.%s", instante, f == Formato::png ? "png" : "pgm");
 }
 
 int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
@@ -199,4 +200,26 @@ int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *d
     char nome[32];
     nomeie_imagem(nome, instante);
     return grave_arquivo(dir, modo, nome, dados, tam);
+}
+
+// A zoomed frame, from its grays: each row's text is made once and written zoom times.
+void codifique_pgm(Escritor &s, const Pixels &p)
+{
+    char cabecalho[32];
+    const std::size_t k = static_cast<std::size_t>(
+        formate_cabecalho(cabecalho, p.m * p.zoom, p.n * p.zoom) - cabecalho);
+    escreva(s, cabecalho, k);
+    std::uint64_t textos[256];
+    for (std::int32_t g = 0; g < 256; g++)
+        textos[g] = texto_do_cinza(g);
+    char linha[DIM_MAX * AMPLIACAO_MAX * 4 + 8];
+    for (std::int32_t i = 0; i < p.m; i++) {
+        char *q = linha;
+        for (std::int32_t j = 0; j < p.n; j++)
+            for (std::int32_t r = 0; r < p.zoom; r++)
+                q = escreva_cinza(q, textos[p.v[i][j]]);
+        *q++ = '\n';
+        for (std::int32_t r = 0; r < p.zoom; r++)
+            escreva(s, linha, static_cast<std::size_t>(q - linha));
+    }
 }

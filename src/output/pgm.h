@@ -43,7 +43,7 @@ using Curtos = std::int8_t[DIM_MAX][DIM_MAX];
 std::size_t formate_imagem(char *buf, const Curtos &tab, std::int32_t m, std::int32_t n,
                            const Escala &e, const Trecho *trechos);
 
-void nomeie_imagem(char (&nome)[32], std::int32_t instante);
+void nomeie_imagem(char (&nome)[32], std::int32_t instante, Formato f = Formato::pgm);
 
 // Create or overwrite the frame of the instant in the working directory; return 0, or the
 // errno of what failed.

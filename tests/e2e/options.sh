@@ -32,12 +32,20 @@ curta desconhecida|-x|opcao desconhecida: -x
 longa desconhecida|--depressa|opcao desconhecida: --depressa
 sem valor curta|-a|a opcao -a exige um valor
 sem valor longa|--limite|a opcao --limite exige um valor
-a-cada zero|-a 0|valor invalido para --a-cada: "0" (um inteiro de 1 a 2147483647)
-a-cada com texto|--a-cada=3x|valor invalido para --a-cada: "3x" (um inteiro de 1 a 2147483647)
-a-cada grande|-a 2147483648|valor invalido para --a-cada: "2147483648" (um inteiro de 1 a 2147483647)
+a-cada negativo|-a -1|valor invalido para --a-cada: "-1" (um inteiro de 0 a 2147483647)
+a-cada com texto|--a-cada=3x|valor invalido para --a-cada: "3x" (um inteiro de 0 a 2147483647)
+a-cada grande|-a 2147483648|valor invalido para --a-cada: "2147483648" (um inteiro de 0 a 2147483647)
 limite negativo|-l -1|valor invalido para --limite: "-1" (um inteiro de 0 a 2147483647)
 limite vazio|--limite=|valor invalido para --limite: "" (um inteiro de 0 a 2147483647)
-escala desconhecida|-e azul|escala desconhecida: "azul" (media ou graos)
+escala desconhecida|-e azul|escala desconhecida: "azul" (media, graos ou cores)
+ampliacao zero|-z 0|valor invalido para --ampliacao: "0" (um inteiro de 1 a 32)
+ampliacao grande|--ampliacao=33|valor invalido para --ampliacao: "33" (um inteiro de 1 a 32)
+formato desconhecido|-f jpg|formato desconhecido: "jpg" (pgm ou png)
+atraso negativo|--atraso=-1|valor invalido para --atraso: "-1" (um inteiro de 0 a 65535)
+atraso grande|--atraso 65536|valor invalido para --atraso: "65536" (um inteiro de 0 a 65535)
+cores em pgm|-e cores -f pgm|a escala cores exige quadros PNG (-f png), ou -s com -g
+cores sem formato|-e cores -d x|a escala cores exige quadros PNG (-f png), ou -s com -g
+animacao vazia|--animacao=|o nome da animacao nao pode ser vazio
 diretorio vazio|--diretorio=|o diretorio dos quadros nao pode ser vazio
 dois arquivos|a b|arquivos demais: "b" (uma so configuracao por execucao)
 CASOS
