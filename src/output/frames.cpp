@@ -63,6 +63,7 @@ void prepare_quadros(Quadros &q)
     q.atraso = 4;
     q.animacao_falhou = false;
     q.animacao.ativa = false;
+    q.animacao.aberta = false;
     q.dir = AT_FDCWD;
     q.modo = ModoArquivo::temporario;
     q.nome_dir = nullptr;
@@ -392,7 +393,7 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
 void termine_gravador(Quadros &q, Console &con)
 {
     termine_linhas(q, con);
-    if (q.animacao.ativa && !feche_animacao(q.animacao))
+    if (q.animacao.aberta && !feche_animacao(q.animacao))
         falha_da_animacao(q, con);
 }
 
@@ -408,7 +409,6 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         return;
     }
     Envio &e = g.envios[g.entregues % ENVIOS];
-    e.seq = g.entregues;
     {
         std::unique_lock<std::mutex> trava(g.trava);
         while (e.cheio) {
@@ -418,6 +418,7 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         }
     }
     colete(q, con, e);
+    e.seq = g.entregues; // only now: a writer may have held the envelope until the wait ended
     e.instante = instante;
     encha_envio(e, q.curtos, tab, m, n, ocupada);
     bool acorde = false;

@@ -102,6 +102,7 @@ void falhe(Animacao &a, int codigo)
 bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n, std::int32_t zoom,
                    bool cores, std::int32_t atraso)
 {
+    a.aberta = false;
     a.ativa = false;
     a.nome = nome;
     a.gif = nullptr;
@@ -120,6 +121,7 @@ bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n
         a.dir = -1;
         return false;
     }
+    a.aberta = true;
     prepare_escritor(a.escritor, a.arquivo.fd);
     int codigo = 0;
     auto *gif = EGifOpen(&a.escritor, escreva_gif, &codigo);
@@ -154,6 +156,7 @@ bool feche_animacao(Animacao &a)
         falhe(a, codigo);
     a.gif = nullptr;
     a.ativa = false;
+    a.aberta = false;
     if (a.erro == 0 && a.motivo == nullptr && esvazie(a.escritor) != 0)
         a.erro = a.escritor.erro;
     const char *base = std::strrchr(a.nome, '/');

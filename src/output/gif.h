@@ -9,7 +9,8 @@
 #include <mutex>
 
 struct Animacao {
-    bool ativa;          // frames are being appended
+    bool aberta;         // its file is open, to be closed and named or removed
+    bool ativa;          // frames are being appended: open, and nothing failed
     const char *nome;    // as the user gave it
     int dir;             // descriptor of its directory
     ArquivoNovo arquivo; // nameless, or under a temporary name, until it is whole

@@ -6,6 +6,7 @@
 bool abra_animacao(Animacao &a, const char *nome, std::int32_t /*m*/, std::int32_t /*n*/,
                    std::int32_t /*zoom*/, bool /*cores*/, std::int32_t /*atraso*/)
 {
+    a.aberta = false;
     a.ativa = false;
     a.nome = nome;
     a.erro = ENOTSUP;

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# PNG frames, the colour scale, zoom, the last instant alone and the animated GIF, decoded by
+# Pillow and compared pixel by pixel with the PGM frames or the tables of the same run; bad
+# values and unwritable targets; a kill while the GIF is written.
+set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bin=$(realpath "$1")
+confere=$(realpath "$(dirname "$0")/check_images.py")
+py=""
+for p in python3 /usr/bin/python3; do
+  if "$p" -c 'import PIL' 2>/dev/null; then py=$p; break; fi
+done
+[ -n "$py" ] || { echo "sem Pillow (python3-pil): pulado"; exit 77; }
+gif=1
+"$bin" -s -g /dev/null/x.gif </dev/null 2>&1 | grep -q 'compilada sem GIF' && gif=0
+dir=$(mktemp -d)
+chmod 755 "$dir"
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+# A pile with a sink below 0, so that every class of the colour scale shows.
+echo '12 16 5 7 300 2 2 -6 9 13 -1 -1' >pilha.in
+
+# The gray scales: PNG and zoomed PGM and PNG frames against the plain PGM frames.
+for escala in media graos; do
+  "$bin" -a 3 -e "$escala" -d "pgm_$escala" pilha.in >"pgm_$escala.out"
+  for z in 1 3; do
+    "$bin" -a 3 -e "$escala" -f png -z "$z" -d "png_${escala}_$z" pilha.in >"png_${escala}_$z.out"
+    confira "png $escala z$z: status 0" [ $? = 0 ]
+    confira "png $escala z$z: a mesma saida" cmp -s "pgm_$escala.out" "png_${escala}_$z.out"
+    confira "png $escala z$z: pixels" "$py" "$confere" png "pgm_$escala" "png_${escala}_$z" "$z"
+  done
+  "$bin" -a 3 -e "$escala" -z 4 -d "pgmz_$escala" pilha.in >/dev/null
+  confira "pgm $escala z4: pixels" "$py" "$confere" pgm "pgm_$escala" "pgmz_$escala" 4
+done
+
+# The colour scale against the values of the tables.
+for z in 1 2; do
+  "$bin" -a 5 -e cores -f png -z "$z" -d "cores_$z" pilha.in >"cores_$z.out"
+  confira "cores z$z: status 0" [ $? = 0 ]
+  confira "cores z$z: pixels" "$py" "$confere" cores "cores_$z.out" "cores_$z" "$z"
+done
+confira "cores: as cinco cores aparecem" "$py" -c "
+from PIL import Image; import glob
+cores = set()
+for f in glob.glob('cores_1/*.png'): cores |= set(Image.open(f).getdata())
+assert cores == {0, 1, 2, 3, 4}, cores"
+
+# -a 0: the last instant alone, its table and its frame, then the summary.
+"$bin" -d ultimo -a 0 pilha.in >ultimo.out
+fim=$(sed -n 's/^Simulacao encerrada no instante \([0-9]*\)\.$/\1/p' ultimo.out)
+confira "-a 0: so o ultimo quadro" [ "$(ls ultimo)" = "$(printf 'img%06d.pgm' "$fim")" ]
+confira "-a 0: uma tabela, a do ultimo" [ "$(grep -c '^Instante ' ultimo.out)" = 1 ] && grep -qx "Instante $fim:" ultimo.out
+"$bin" -a 1 pilha.in -s | sed -n "/^Instante $fim:\$/,\$p" >todas.fim
+confira "-a 0: a tabela e o resumo de sempre" cmp -s <(sed -n "/^Instante $fim:\$/,\$p" ultimo.out) todas.fim
+confira "-a 0: o quadro de sempre" cmp -s "ultimo/$(printf 'img%06d.pgm' "$fim")" "pgm_media/$(printf 'img%06d.pgm' "$fim")"
+echo '2 2 0 0 9 -1' | "$bin" -a 0 -l 0 -d zero >zero.out
+confira "-a 0 -l 0: o instante 0" [ "$(ls zero)" = img000000.pgm ] && grep -qx 'Instante 0:' zero.out
+
+if [ "$gif" = 1 ]; then
+  # One GIF frame per instant shown, in order, with the delay asked, on the frames' scale.
+  "$bin" -a 3 -e graos -z 2 -g graos.gif --atraso=7 -s pilha.in >/dev/null
+  confira "gif graos z2: status 0" [ $? = 0 ]
+  confira "gif graos z2: quadros" "$py" "$confere" gif pgm_graos graos.gif 2 7
+  "$bin" -a 3 -g media.gif -d media pilha.in >/dev/null
+  confira "gif media: quadros" "$py" "$confere" gif pgm_media media.gif 1 4
+  confira "gif media: e os quadros PGM de sempre" diff -r media pgm_media
+  "$bin" -a 5 -e cores -z 3 -g cores.gif -s pilha.in >cores_gif.out
+  confira "gif cores z3: quadros" "$py" "$confere" gifcores cores_gif.out cores.gif 3 4
+  "$bin" -a 0 -e cores -g ultimo.gif -s pilha.in >/dev/null
+  confira "gif -a 0: um quadro" "$py" -c "from PIL import Image; assert Image.open('ultimo.gif').n_frames == 1"
+
+  # A kill while the GIF is written leaves nothing under its name, and nothing cut short.
+  echo '128 128 64 64 2147483647 127 127 -2147483648 -1' >grande.in
+  for espera in 0.2 0.5; do
+    rm -rf morto && mkdir morto
+    "$bin" -s -z 2 -g morto/run.gif grande.in >/dev/null 2>&1 &
+    pid=$!
+    sleep "$espera"
+    kill -KILL "$pid"
+    wait "$pid" 2>/dev/null
+    confira "kill -9 no GIF ($espera s): nada com o nome" [ ! -e morto/run.gif ]
+    confira "kill -9 no GIF ($espera s): nenhum temporario" [ -z "$(ls -A morto)" ]
+  done
+fi
+
+# Unwritable targets: one line naming the file and the reason, status 1, nothing under the name.
+mkdir -p alvo/img000001.png eh_dir.gif
+falha() { # name, expected message, arguments...
+  local nome=$1 msg=$2
+  shift 2
+  "$bin" "$@" pilha.in >/dev/null 2>falha.err
+  local rc=$?
+  confira "$nome: status 1" [ "$rc" = 1 ]
+  confira "$nome: mensagem" grep -qxF "areia: $msg" falha.err
+}
+falha "png sobre um diretorio" "nao foi possivel gravar alvo/img000001.png: Is a directory" -f png -d alvo
+if [ "$gif" = 1 ]; then
+  falha "gif em diretorio ausente" "nao foi possivel gravar nada/x.gif: No such file or directory" -s -g nada/x.gif
+  falha "gif sobre um diretorio" "nao foi possivel gravar eh_dir.gif: Is a directory" -s -g eh_dir.gif
+  falha "gif com nome de diretorio" "nao foi possivel gravar alvo/: Is a directory" -s -g alvo/
+  (ulimit -f 2 && exec "$bin" -s -z 8 -g grande.gif pilha.in >/dev/null 2>falha.err)
+  confira "gif acima do limite de tamanho: status 1" [ $? = 1 ]
+  confira "gif acima do limite de tamanho: mensagem" grep -qx 'areia: nao foi possivel gravar grande.gif: File too large' falha.err
+  confira "gif acima do limite de tamanho: nada com o nome" [ ! -e grande.gif ]
+  confira "gif acima do limite de tamanho: nenhum temporario" [ -z "$(compgen -G '.areia-*')" ]
+else
+  "$bin" -s -g x.gif pilha.in >/dev/null 2>semgif.err
+  confira "sem giflib: status 2" [ $? = 2 ]
+  confira "sem giflib: diz como ter" grep -q 'libgif-dev' semgif.err
+fi
+
+termine
