@@ -52,9 +52,10 @@ void preencha_pixels(Pixels &p, const Curtos &tab, std::int32_t m, std::int32_t 
 
 void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha)
 {
-    const auto z = static_cast<std::size_t>(p.zoom);
+    const std::uint8_t *v = p.v[i];
     for (std::int32_t j = 0; j < p.n; j++)
-        std::memset(linha + static_cast<std::size_t>(j) * z, p.v[i][j], z);
+        for (std::int32_t r = 0; r < p.zoom; r++)
+            *linha++ = v[j];
 }
 
 void prepare_escritor(Escritor &s, int fd)

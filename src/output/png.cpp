@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csetjmp>
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -35,9 +36,13 @@ void cabecalho_png(png_structp png, png_infop info, const Pixels &p)
             cores[k] = png_color{PALETA[k][0], PALETA[k][1], PALETA[k][2]};
         png_set_PLTE(png, info, cores, CORES);
     }
-    // Fast deflate, no row filters: a pile's rows are long runs of a few values, which
-    // deflate finds by itself; stronger settings cost more than the frame's writing.
+    // Deflate is most of a PNG run's work (60 % of its CPU). Level 1 with run-length matches
+    // only, no row filters, and a small hash table (memory level 2): W takes 0.12 s where the
+    // default memory level takes 0.22 s and the default strategy 0.27 s, for 1.5 MB of
+    // frames against 1.4 MB and 2.0 MB (tmpfs, two writers).
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_mem_level(png, 2);
     png_set_filter(png, 0, PNG_FILTER_NONE);
 }
 
@@ -58,9 +63,13 @@ void codifique_png(Escritor &s, const Pixels &p)
     cabecalho_png(png, info, p);
     png_write_info(png, info);
     for (std::int32_t i = 0; i < p.m; i++) {
-        amplie_linha(p, i, linha);
+        const std::uint8_t *v = p.v[i];
+        if (p.zoom > 1) {
+            amplie_linha(p, i, linha);
+            v = linha;
+        }
         for (std::int32_t r = 0; r < p.zoom; r++)
-            png_write_row(png, linha);
+            png_write_row(png, v);
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
