@@ -1,9 +1,11 @@
 #include "engine/run.h"
 
+#include "output/json.h"
 #include "output/table.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -26,6 +28,27 @@ const char *desfecho(Fim fim)
     }
 }
 
+const char *nome_do_desfecho(Fim fim)
+{
+    return fim == Fim::finito ? "finito" : fim == Fim::infinito ? "infinito" : "limite";
+}
+
+void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
+                    const Execucao &ex)
+{
+    const bool de_arquivo = ex.op.arquivo != nullptr && std::strcmp(ex.op.arquivo, "-") != 0;
+    const Resumo r{ex.numero,
+                   de_arquivo ? ex.op.arquivo : nullptr,
+                   m,
+                   n,
+                   total_matriz(tab, m, n),
+                   c.instante,
+                   c.espalhamentos,
+                   m * n - c.ativas,
+                   nome_do_desfecho(c.fim)};
+    escreva_resumo_json(ex.con.saida, r);
+}
+
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
             const Contagem &c, Console &con)
 {
@@ -41,9 +64,9 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
                  100.0 * nunca / casas);
     if (c.fim == Fim::limite)
         std::fprintf(s,
-                     "Sistema nao decidido: limite de %d instantes atingido.\n"
+                     "Sistema nao decidido: limite de %d %s atingido.\n"
                      "Configuracao no limite:\n",
-                     c.instante);
+                     c.instante, c.instante == 1 ? "instante" : "instantes");
     else
         std::fputs(desfecho(c.fim), s);
     anote_saida(con, imprima_matriz(tab, m, n, s));
@@ -151,6 +174,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.parada = nullptr;
     ex.sinal = 0;
     ex.instante = 0;
+    ex.numero = 0;
 }
 
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
@@ -187,7 +211,10 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     if (!completa || pare_se_pedido(ex))
         return;
     descarregue(ex.con);
-    relate(tab, ativ, m, n, c, ex.con);
+    if (ex.op.json)
+        relate_em_json(tab, m, n, c, ex);
+    else
+        relate(tab, ativ, m, n, c, ex.con);
 }
 
 bool pare_se_pedido(Execucao &ex)

@@ -21,7 +21,8 @@ struct Execucao {
     const volatile std::sig_atomic_t *parada; // a signal asking to stop, 0 while none; may be null
     int sinal;                                // the signal that stopped the run, 0 if none
     std::int32_t instante;                    // the last instant computed
-    bool interrompida; // the run hit the instant counter's end before it could end
+    std::int64_t numero; // of the configuration in a batch, from 1; 0 outside one
+    bool interrompida;   // the run hit the instant counter's end before it could end
 };
 
 // A run into saida with the default options, frames into the working directory.

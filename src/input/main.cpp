@@ -1,6 +1,7 @@
 // areia: reads a sandpile and lets it topple until it settles or every cell has toppled,
 // showing each instant as a table and as a PGM frame.
 #include "engine/run.h"
+#include "input/batch.h"
 #include "input/options.h"
 #include "input/reader.h"
 #include "input/signals.h"
@@ -41,7 +42,7 @@ std::FILE *abra_entrada(const Opcoes &op)
     if (da_entrada_padrao(op)) {
         // Someone at a prompt should know what the program waits for.
         if (isatty(STDIN_FILENO) == 1)
-            avise(stderr, "lendo a configuracao do terminal; termine com Ctrl-D "
+            avise(stderr, "lendo a configuracao do terminal; o -1 termina a lista de casas "
                           "(areia --ajuda explica o formato)");
         return stdin;
     }
@@ -61,6 +62,14 @@ int rode(const Opcoes &op, Execucao &ex)
     std::FILE *entrada = abra_entrada(op);
     if (entrada == nullptr)
         return 1;
+    const char *nome = da_entrada_padrao(op) ? nullptr : op.arquivo;
+    if (op.lote) {
+        prepare_quadros(ex.quadros, op, stderr);
+        const int status = rode_lote(ex, entrada, nome);
+        if (entrada != stdin)
+            std::fclose(entrada);
+        return status;
+    }
     if (!prepare_quadros(ex.quadros, op, stderr)) {
         if (entrada != stdin)
             std::fclose(entrada);
@@ -69,8 +78,10 @@ int rode(const Opcoes &op, Execucao &ex)
     alignas(64) Tabuleiro tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
-    const bool lido = leia_configuracao_inicial(tab, m, n, entrada, stdout, stderr,
-                                                da_entrada_padrao(op) ? nullptr : op.arquivo);
+    if (!op.json)
+        std::fputs("Simulador de monte de areia\n", stdout);
+    Fonte f{entrada, nome, 1, 0, 0};
+    const bool lido = leia_configuracao(tab, m, n, f, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
     if (!lido) {

@@ -2,8 +2,10 @@
 
 #include "output/report.h"
 
+#include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <iterator>
 
 #ifndef AREIA_VERSAO
 #define AREIA_VERSAO "desconhecida"
@@ -11,7 +13,7 @@
 
 namespace {
 
-constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:hV";
+constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
 constexpr int ATRASO = 256; // --atraso has no short form
 
 constexpr option LONGAS[] = {
@@ -25,6 +27,8 @@ constexpr option LONGAS[] = {
     {"ampliacao", required_argument, nullptr, 'z'},
     {"animacao", required_argument, nullptr, 'g'},
     {"atraso", required_argument, nullptr, ATRASO},
+    {"json", no_argument, nullptr, 'j'},
+    {"lote", no_argument, nullptr, 'L'},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -110,13 +114,24 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 #endif
 }
 
-// A PGM has no colour.
+// A PGM has no colour; a batch draws no picture.
 bool combinacao_valida(const Opcoes &op, std::FILE *erros)
 {
+    if (op.lote && op.animacao != nullptr) {
+        avise(erros, "a opcao --animacao nao combina com --lote (um lote nao grava imagens)");
+        return false;
+    }
     if (op.escala != TipoEscala::cores || op.sem_quadros || op.formato != Formato::pgm)
         return true;
     avise(erros, "a escala cores exige quadros PNG (-f png), ou -s com -g");
     return false;
+}
+
+// -j and -L take the place of other options.
+void aplique_implicitas(Opcoes &op)
+{
+    op.resumo = op.resumo || op.json || op.lote;
+    op.sem_quadros = op.sem_quadros || op.lote;
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -135,10 +150,55 @@ const char *opcao_escrita(char **argv, int indice)
     return indice > 0 ? argv[indice - 1] : "?";
 }
 
+// Appends ", --nome" (or "--nome" first) to a list of candidates.
+void junte_candidata(char (&lista)[256], const char *nome)
+{
+    const std::size_t usado = std::strlen(lista);
+    std::snprintf(lista + usado, sizeof lista - usado, "%s--%s", usado > 0 ? ", " : "", nome);
+}
+
+// A long option getopt refused: a value given to one that takes none, a prefix of several,
+// or no option at all. getopt_long tells these apart only in what it would print itself.
+void explique_longa(const char *escrita, std::FILE *erros)
+{
+    const char *nome = escrita + 2;
+    const std::size_t tam = std::strcspn(nome, "=");
+    const option *exata = nullptr;
+    const option *primeira = nullptr;
+    int vistas[std::size(LONGAS)];
+    int distintas = 0;
+    char lista[256] = "";
+    for (const option *o = LONGAS; o->name != nullptr && exata == nullptr; o++) {
+        if (std::strncmp(o->name, nome, tam) != 0)
+            continue;
+        if (std::strlen(o->name) == tam) {
+            exata = o;
+            continue;
+        }
+        primeira = primeira != nullptr ? primeira : o;
+        if (std::find(vistas, vistas + distintas, o->val) == vistas + distintas) {
+            vistas[distintas++] = o->val;
+            junte_candidata(lista, o->name);
+        }
+    }
+    const option *alvo = exata != nullptr ? exata : distintas == 1 ? primeira : nullptr;
+    char escrito[64];
+    std::snprintf(escrito, sizeof escrito, "%.*s", static_cast<int>(std::min<std::size_t>(tam, 60)),
+                  nome);
+    if (alvo != nullptr && nome[tam] == '=' && alvo->has_arg == no_argument)
+        avise(erros, "a opcao --%s nao aceita valor", alvo->name);
+    else if (alvo == nullptr && distintas > 1)
+        avise(erros, "opcao ambigua: --%s (pode ser %s)", escapado(escrito).c, lista);
+    else
+        avise(erros, "opcao desconhecida: %s", escapado(escrita).c);
+}
+
 void explique_opcao_ruim(int c, char **argv, std::FILE *erros)
 {
     const char *escrita = opcao_escrita(argv, optind);
-    if (c == ':' && std::strncmp(escrita, "--", 2) == 0)
+    if (c == '?' && std::strncmp(escrita, "--", 2) == 0)
+        explique_longa(escrita, erros);
+    else if (c == ':' && std::strncmp(escrita, "--", 2) == 0)
         avise(erros, "a opcao %s exige um valor", escapado(escrita).c);
     else if (c == ':')
         avise(erros, "a opcao -%c exige um valor", optopt);
@@ -163,6 +223,8 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case 'g': return leia_animacao(arg, op.animacao, erros);
     case 'r': op.resumo = true; return true;
     case 's': op.sem_quadros = true; return true;
+    case 'j': op.json = true; return true;
+    case 'L': op.lote = true; return true;
     default: return false;
     }
 }
@@ -178,8 +240,14 @@ Pedido erro_de_uso(std::FILE *erros)
 
 Opcoes opcoes_padrao()
 {
-    return Opcoes{nullptr, nullptr, nullptr,           1,           -1, 1, 4,
-                  false,   false,   TipoEscala::media, Formato::pgm};
+    Opcoes op{};
+    op.a_cada = 1;
+    op.limite = -1;
+    op.ampliacao = 1;
+    op.atraso = 4;
+    op.escala = TipoEscala::media;
+    op.formato = Formato::pgm;
+    return op;
 }
 
 Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
@@ -204,15 +272,18 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc ? argv[optind] : nullptr;
-    return combinacao_valida(op, erros) ? Pedido::rodar : erro_de_uso(erros);
+    if (!combinacao_valida(op, erros))
+        return erro_de_uso(erros);
+    aplique_implicitas(op);
+    return Pedido::rodar;
 }
 
 void mostre_ajuda(std::FILE *saida)
 {
     std::fputs(
         "Uso: areia [OPCOES] [ARQUIVO]\n"
-        "Simula um monte de areia lido de ARQUIVO (ou da entrada padrao, sem ARQUIVO ou com -)\n"
-        "e mostra cada instante como tabela e como quadro PGM.\n"
+        "Simula um monte de areia lido de ARQUIVO (ou da entrada padrao, sem ARQUIVO ou\n"
+        "com -) e mostra cada instante como tabela e como quadro PGM.\n"
         "\n"
         "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
         "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo;\n"
@@ -221,18 +292,22 @@ void mostre_ajuda(std::FILE *saida)
         "  -s, --sem-quadros     nao grava quadros\n"
         "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
         "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
-        "                        graos: 0 graos preto, 1 85, 2 170, 3 ou mais branco;\n"
-        "                        cores: 0 a 3 graos em quatro cores, abaixo de 0 vermelho\n"
-        "                        (so em PNG e GIF)\n"
+        "                        graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou mais\n"
+        "                        branco; cores: 0 a 3 graos em quatro cores, abaixo de 0\n"
+        "                        vermelho (so em PNG e GIF)\n"
         "  -f, --formato=FORMATO pgm (padrao) ou png\n"
         "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
         "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
         "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
-        "  -h, --ajuda           mostra esta ajuda\n"
-        "  -V, --versao          mostra a versao\n"
+        "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"
+        "  -L, --lote            varias configuracoes, uma apos o -1 da outra (implica -r -s)\n"
+        "  -h, --ajuda, --help   mostra esta ajuda\n"
+        "  -V, --versao, --version\n"
+        "                        mostra a versao\n"
         "\n"
         "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
-        "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro de uso.\n",
+        "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
+        "de uso.\n",
         saida);
 }
 

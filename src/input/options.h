@@ -19,6 +19,8 @@ struct Opcoes {
     std::int32_t atraso;    // of each GIF frame, in hundredths of a second
     bool resumo;            // no per-instant tables
     bool sem_quadros;       // no frames
+    bool json;              // the summary as one JSON line, no banner
+    bool lote;              // many configurations, each after the last one's -1
     TipoEscala escala;
     Formato formato;
 };

@@ -2,6 +2,7 @@
 
 #include "output/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,7 @@ struct Leitor {
     std::FILE *entrada;
     std::FILE *erros;
     const char *nome;        // of the input file, null for standard input
+    std::int64_t numero;     // of the configuration in a batch, 0 outside one
     std::int64_t linha;      // of the next character
     std::int64_t linha_lida; // where the last token started
     char texto[TEXTO_MAX * 4 + 8];
@@ -25,14 +27,25 @@ struct Leitor {
     char onde[sizeof(Escapado) + 48];
 };
 
+// What a message about the input names first: "", "ARQUIVO: ", "configuracao 3: " or
+// "ARQUIVO: configuracao 3: ".
+int prefixo(const Leitor &l, char *p, std::size_t tam)
+{
+    const Escapado arquivo = escapado(l.nome != nullptr ? l.nome : "");
+    const char *dois_pontos = l.nome != nullptr ? ": " : "";
+    if (l.numero == 0)
+        return std::snprintf(p, tam, "%s%s", arquivo.c, dois_pontos);
+    return std::snprintf(p, tam, "%s%sconfiguracao %lld: ", arquivo.c, dois_pontos,
+                         static_cast<long long>(l.numero));
+}
+
 // Where the last token started, for a message: "linha 3", or "ARQUIVO: linha 3".
 const char *onde(Leitor &l)
 {
-    if (l.nome == nullptr)
-        std::snprintf(l.onde, sizeof l.onde, "linha %lld", static_cast<long long>(l.linha_lida));
-    else
-        std::snprintf(l.onde, sizeof l.onde, "%s: linha %lld", escapado(l.nome).c,
-                      static_cast<long long>(l.linha_lida));
+    const int k = std::max(0, prefixo(l, l.onde, sizeof l.onde));
+    const auto usado = std::min(static_cast<std::size_t>(k), sizeof l.onde - 1);
+    std::snprintf(l.onde + usado, sizeof l.onde - usado, "linha %lld",
+                  static_cast<long long>(l.linha_lida));
     return l.onde;
 }
 
@@ -209,8 +222,8 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
     }
     if (positivos <= INT32_MAX)
         return true;
-    avise(l.erros, "%s%sa soma dos valores positivos e %lld graos, acima do limite de %d",
-          l.nome != nullptr ? escapado(l.nome).c : "", l.nome != nullptr ? ": " : "",
+    prefixo(l, l.onde, sizeof l.onde);
+    avise(l.erros, "%sa soma dos valores positivos e %lld graos, acima do limite de %d", l.onde,
           static_cast<long long>(positivos), INT32_MAX);
     return false;
 }
@@ -221,9 +234,31 @@ bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
                                std::FILE *saida, std::FILE *erros, const char *nome)
 {
     std::fputs("Simulador de monte de areia\n", saida);
-    Leitor l{entrada, erros, nome, 1, 1, {}, 0, {}};
-    if (!leia_dimensoes(l, m, n))
+    Fonte f{entrada, nome, 1, 0, 0};
+    return leia_configuracao(tab, m, n, f, erros);
+}
+
+bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
+{
+    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
+    bool ok = leia_dimensoes(l, m, n);
+    if (ok) {
+        zere_matriz(tab, m, n);
+        ok = leia_casas(l, tab, m, n);
+    }
+    f.linha = l.linha;
+    return ok;
+}
+
+bool fonte_no_fim(Fonte &f)
+{
+    int c = std::getc(f.entrada);
+    for (; eh_espaco(c); c = std::getc(f.entrada))
+        f.linha += c == '\n' ? 1 : 0;
+    if (c != EOF) {
+        std::ungetc(c, f.entrada);
         return false;
-    zere_matriz(tab, m, n);
-    return leia_casas(l, tab, m, n);
+    }
+    f.erro = std::ferror(f.entrada) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    return true;
 }

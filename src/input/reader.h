@@ -10,3 +10,19 @@
 // nome, or only the line when it is null (standard input).
 bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
                                std::FILE *saida, std::FILE *erros, const char *nome = nullptr);
+
+// Where the configurations of a batch come from: each one ends at its -1, and the next begins.
+struct Fonte {
+    std::FILE *entrada;
+    const char *nome;    // of the file, null for standard input
+    std::int64_t linha;  // of the next character, counted across configurations
+    std::int64_t numero; // of the configuration being read, from 1; 0 outside a batch
+    int erro;            // errno of a failed read, 0 while none
+};
+
+// One configuration, with no banner; messages name the file, the configuration's number (in a
+// batch) and the line.
+bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f,
+                       std::FILE *erros);
+// Skips whitespace; true when the input ends there (or cannot be read, with f.erro set).
+bool fonte_no_fim(Fonte &f);
