@@ -48,10 +48,22 @@ cores sem formato|-e cores -d x|a escala cores exige quadros PNG (-f png), ou -s
 animacao vazia|--animacao=|o nome da animacao nao pode ser vazio
 diretorio vazio|--diretorio=|o diretorio dos quadros nao pode ser vazio
 dois arquivos|a b|arquivos demais: "b" (uma so configuracao por execucao)
+valor em opcao sem valor|--resumo=1|a opcao --resumo nao aceita valor
+valor em prefixo sem valor|--sem=sim|a opcao --sem-quadros nao aceita valor
+valor na ajuda|--help=x|a opcao --help nao aceita valor
+valor na versao|--version=2|a opcao --version nao aceita valor
+prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
+prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
+lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1
 confira "ajuda: status 0 e sinopse" grep -q '^Uso: areia \[OPCOES\] \[ARQUIVO\]$' ajuda.out
+confira "ajuda: cabe em 80 colunas" [ "$(awk 'length > 80' ajuda.out | wc -l)" = 0 ]
+confira "ajuda: lista --help e --version" grep -q -- '--ajuda, --help' ajuda.out && grep -q -- '--versao, --version' ajuda.out
+for longa in $(grep -o '{"[a-z-]*"' "$(dirname "$0")/../../src/input/options.cpp" | tr -d '{"'); do
+  confira "ajuda: --$longa" grep -q -- "--$longa" ajuda.out
+done
 confira "-h e --help iguais a --ajuda" bash -c "'$bin' -h | cmp -s - ajuda.out && '$bin' --help | cmp -s - ajuda.out"
 confira "versao" bash -c "[ \"\$('$bin' --versao)\" = \"\$('$bin' -V)\" ] && '$bin' --version | grep -Eqx 'areia [0-9]+\.[0-9]+\.[0-9]+'"
 
@@ -132,7 +144,7 @@ confira "quadros antigos: aviso" grep -qx 'areia: aviso: img000002.pgm e os segu
 # At a terminal, the program says where it reads and how to end.
 if command -v script >/dev/null; then
   script -qec "'$bin' -rs </dev/tty" /dev/null <<<$'1 1 -1\n\004' >tty.out 2>&1 || true
-  confira "terminal: diz onde le" grep -q 'areia: lendo a configuracao do terminal; termine com Ctrl-D' tty.out
+  confira "terminal: diz onde le" grep -q 'areia: lendo a configuracao do terminal; o -1 termina a lista de casas' tty.out
 fi
 
 termine
