@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Many configurations in one run (-L) and the summary as JSON (-j): each configuration gives
+# what a run of it alone gives, every line is valid JSON (checked by Python's json) whatever the
+# file's name, a bad configuration stops the batch with whole results before it, and a stop
+# signal ends it between two configurations.
+set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bin=$(realpath "$1")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+for n in $(seq 1 40) 150 400; do echo "9 9 4 4 $n -1"; done >varredura.txt
+echo '3 3 1 1 5 0 0 -2 -1' >>varredura.txt
+echo '2 2 0 0 7 -1' >>varredura.txt # infinite
+
+# Each configuration of a batch gives what a run of it alone with -r -s (or -j) gives.
+: >sozinhos.txt
+: >sozinhos.json
+k=0
+while read -r linha; do
+  k=$((k + 1))
+  echo "$linha" | "$bin" -r -s >>sozinhos.txt
+  echo "$linha" | "$bin" -j -s | sed "s/^{/{\"n\":$k,/" >>sozinhos.json
+done <varredura.txt
+"$bin" -L <varredura.txt >lote.txt
+confira "lote: status 0" [ $? = 0 ]
+confira "lote: o mesmo que cada um sozinho com -r -s" cmp -s lote.txt sozinhos.txt
+"$bin" -L -j <varredura.txt >lote.json
+confira "lote -j: o mesmo que cada um sozinho com -j" cmp -s lote.json sozinhos.json
+tr '\n' ' ' <varredura.txt | "$bin" -L -j >uma_linha.json
+confira "lote -j: quebras de linha nao contam" cmp -s uma_linha.json lote.json
+"$bin" --lote --json varredura.txt >arquivo.json
+confira "lote -j de arquivo: arquivo em cada linha" bash -c \
+  "[ \"\$(grep -c '^{\"n\":[0-9]*,\"arquivo\":\"varredura.txt\",\"linhas\"' arquivo.json)\" = $k ]"
+"$bin" -L </dev/null >vazio.out
+confira "lote vazio: status 0, nada escrito" [ $? = 0 ] && [ ! -s vazio.out ]
+
+# The JSON's keys, in order, agree with the text summary.
+cat >resumo.py <<'PY'
+import json, sys
+linhas = open("lote.json").read().splitlines()
+texto = open("lote.txt").read().split("Simulador de monte de areia\n")[1:]
+chaves = ["n", "linhas", "colunas", "graos", "instante", "espalhamentos", "nunca_ativadas", "desfecho"]
+assert len(linhas) == len(texto) == int(sys.argv[1])
+for linha, t in zip(linhas, texto):
+    o = json.loads(linha)
+    assert list(o) == chaves, list(o)
+    assert "Tabuleiro %d x %d, %d graos." % (o["linhas"], o["colunas"], o["graos"]) in t
+    assert "encerrada no instante %d." % o["instante"] in t
+    assert "processo: %d\n" % o["espalhamentos"] in t
+    assert "ativadas: %d (" % o["nunca_ativadas"] in t
+    assert {"finito": "Sistema finito.", "infinito": "Sistema infinito."}[o["desfecho"]] in t
+PY
+confira "json: chaves em ordem, valores do resumo" python3 resumo.py "$k"
+echo '2 2 0 0 9 -1' | "$bin" -j -l 1 >limite.json
+confira "json: desfecho limite" grep -q '"instante":1,.*"desfecho":"limite"}$' limite.json
+echo '2 2 0 0 9 -1' | "$bin" -j -d quadros >quadros.json
+confira "json: os quadros seguem as outras opcoes" [ "$(ls quadros | wc -l)" -ge 2 ]
+confira "json: sem tabela nem banner, uma linha" [ "$(wc -l <quadros.json)" = 1 ]
+
+# Any file name gives valid JSON that names it: quotes, backslashes, control characters, UTF-8
+# and bytes that are not UTF-8 (read as Latin-1).
+nomes=($'aspas"e\\barra' $'linha\nnova\ttab\001' $'acentua\xc3\xa7\xc3\xa3o' $'byte\xff\xfesolto' $'\xe2\x82' $'del\x7f')
+for nome in "${nomes[@]}"; do
+  echo '2 2 0 0 5 -1' >"$nome"
+  "$bin" -j -s -- "$nome" >nome.json
+  confira "json: nome $(printf '%q' "$nome")" python3 -c '
+import json, os, sys
+o = json.loads(open("nome.json", encoding="utf-8").read())
+bruto = os.fsencode(sys.argv[1])
+esperado = bruto.decode("utf-8", errors="surrogateescape")
+esperado = "".join(chr(ord(c) - 0xdc00) if 0xdc80 <= ord(c) <= 0xdcff else c for c in esperado)
+assert o["arquivo"] == esperado, (o["arquivo"], esperado)
+' "$nome"
+done
+
+# A bad configuration: one line naming its number and line; the batch stops, results before it
+# whole.
+printf '2 2 0 0 5 -1\n3 3 -1\n2 2\n0 x 1 -1\n2 2 -1\n' >ruim.txt
+"$bin" -L -j ruim.txt >ruim.json 2>ruim.err
+confira "lote ruim: status 1" [ $? = 1 ]
+confira "lote ruim: mensagem" grep -qx 'areia: ruim.txt: configuracao 3: linha 4: esperava um numero inteiro para a coluna da casa, encontrou "x"' ruim.err
+confira "lote ruim: uma linha de erro" [ "$(wc -l <ruim.err)" = 1 ]
+confira "lote ruim: os dois antes, inteiros" python3 -c '
+import json
+l = open("ruim.json").read()
+assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == [1, 2]'
+"$bin" -L <ruim.txt >ruim.txt.out 2>ruim.txt.err
+confira "lote ruim em texto: os dois resumos" [ "$(grep -c '^Primeiro instante de ativacao' ruim.txt.out)" = 2 ]
+confira "lote ruim da entrada padrao: mensagem" grep -q '^areia: configuracao 3: linha 4: ' ruim.txt.err
+
+# SIGTERM ends a batch between two configurations: every line before it whole.
+for n in $(seq 1 20000); do echo "9 9 4 4 $((n % 300 + 1)) -1"; done >longo.txt
+"$bin" -L -j longo.txt >sinal.json 2>sinal.err &
+pid=$!
+sleep 0.3
+kill -TERM "$pid"
+wait "$pid"
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: o lote terminou antes do sinal"
+else
+  confira "lote e SIGTERM: status 143" [ "$rc" = 143 ]
+  feitas=$(sed -n 's/^areia: lote interrompido pelo sinal SIGTERM apos a configuracao \([0-9]*\)$/\1/p' sinal.err)
+  confira "lote e SIGTERM: mensagem" [ -n "$feitas" ]
+  confira "lote e SIGTERM: $feitas linhas inteiras" python3 -c '
+import json, sys
+l = open("sinal.json").read()
+assert l == "" or l.endswith("\n")
+assert [json.loads(x)["n"] for x in l.splitlines()] == list(range(1, int(sys.argv[1]) + 1))' "$feitas"
+fi
+
+termine
