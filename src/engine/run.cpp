@@ -196,7 +196,9 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     prepare_passo(passo, tab, m, n);
     Trecho mudou[DIM_MAX];
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
-    prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
+    // The scale's texts cost more than a small board's whole run: made only for pictures.
+    if (ex.quadros.ativos)
+        prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);

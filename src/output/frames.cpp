@@ -366,11 +366,12 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
     g.iniciadas = 0;
     for (Envio &e : g.envios)
         e.cheio = e.feito = false;
+    q.curtos = false;
+    if (!q.ativos)
+        return;
     // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray;
     // the grains and colour scales stop at 3.
     q.curtos = q.escala.tipo != TipoEscala::media || cinza_na_escala(INT8_MAX, q.escala) == 255;
-    if (!q.ativos)
-        return;
     if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
                                                      q.escala.tipo == TipoEscala::cores, q.atraso))
         falha_da_animacao(q, con);
