@@ -85,7 +85,7 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
         mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
     grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupada);
-    std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
+    std::fill(mudou, mudou + m, Trecho{DIM_MAX, 0});
 }
 
 void anote_mudancas(Trecho (&mudou)[DIM_MAX], const Caixa &c)

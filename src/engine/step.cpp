@@ -109,7 +109,10 @@ AREIA_VETORES Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ
 {
     const Caixa &b = p.mexida;
     const std::int32_t largura = b.j1 - b.j0;
-    std::int32_t colunas[DIM_MAX] = {};
+    // Only the box's columns are cleared: on a small board the whole array costs more than
+    // the marking.
+    std::int32_t colunas[DIM_MAX];
+    std::fill(colunas, colunas + std::max(0, largura), 0);
     Caixa t{0, 0, 0, 0};
     for (std::int32_t i = b.i0; i < b.i1; i++) {
         std::int32_t *tomba = p.tomba[i + 1] + 1 + b.j0;
@@ -146,7 +149,9 @@ void limpe_marcas(Passo &p, const Caixa &t)
 
 void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    std::memset(p.tomba, 0, sizeof p.tomba);
+    // Only the rows of the board and its padding are ever marked: a small board (a batch of
+    // them) clears 1/10 of the whole.
+    std::memset(p.tomba, 0, static_cast<std::size_t>(m + 2) * sizeof p.tomba[0]);
     for (std::int32_t j = 0; j < n; j++)
         p.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
     p.mexida = {0, m, 0, n};
