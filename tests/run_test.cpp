@@ -146,8 +146,7 @@ std::string instantes_simples(Tabuleiro &t, int m, int n, int limite)
 } // namespace
 
 // Whole runs through the kept table text, where cells change, rows stay and the width moves,
-// against the plain rendering of every instant: with rows handed over where they lie (as into a
-// device) and copied (as into a pipe or a file).
+// against the plain rendering of every instant.
 TEST(Simule, TabelasIguaisAoSimplesEmTodaARodada)
 {
     std::mt19937 r(1218);
@@ -160,19 +159,16 @@ TEST(Simule, TabelasIguaisAoSimplesEmTodaARodada)
         pilha_sorteada(inicial, r, m, n);
         copie_matriz(inicial, t, m, n);
         const std::string esperado = instantes_simples(t, m, n, LIMITE);
-        for (bool por_referencia : {false, true}) {
-            copie_matriz(inicial, t, m, n);
-            static Execucao ex;
-            std::string s = capture([&](std::FILE *f) {
-                prepare_execucao(ex, f, nullptr);
-                ex.op.limite = LIMITE;
-                ex.quadros.ativos = false;
-                ex.con.por_referencia = por_referencia;
-                simule(t, m, n, ex);
-                conclua_execucao(ex);
-            });
-            ASSERT_EQ(onde_difere(s.substr(0, s.find("\nTabuleiro ")), esperado), "")
-                << m << "x" << n << " caso " << k << (por_referencia ? " por referencia" : "");
-        }
+        copie_matriz(inicial, t, m, n);
+        static Execucao ex;
+        std::string s = capture([&](std::FILE *f) {
+            prepare_execucao(ex, f, nullptr);
+            ex.op.limite = LIMITE;
+            ex.quadros.ativos = false;
+            simule(t, m, n, ex);
+            conclua_execucao(ex);
+        });
+        ASSERT_EQ(onde_difere(s.substr(0, s.find("\nTabuleiro ")), esperado), "")
+            << m << "x" << n << " caso " << k;
     }
 }

@@ -1,5 +1,7 @@
 #include "output/report.h"
 
+#include "output/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,19 +11,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// A stream without a descriptor (a memory stream in the tests) takes the pieces one by one.
-int escreva_no_fluxo(std::FILE *f, const iovec *v, int quantas)
-{
-    int erro = 0;
-    for (int k = 0; k < quantas && erro == 0; k++)
-        erro = escreva_tudo(f, static_cast<const char *>(v[k].iov_base), v[k].iov_len);
-    return erro;
-}
-
-} // namespace
 
 int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
 {
@@ -33,25 +22,6 @@ int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam)
     return errno != 0 ? errno : EIO;
 }
 
-int escreva_partes(int fd, iovec *v, int quantas)
-{
-    while (quantas > 0) {
-        const ssize_t k = writev(fd, v, std::min(quantas, IOV_MAX));
-        if (k < 0 && errno == EINTR)
-            continue;
-        if (k <= 0)
-            return k < 0 ? errno : EIO;
-        auto resto = static_cast<std::size_t>(k);
-        for (; quantas > 0 && resto >= v->iov_len; v++, quantas--)
-            resto -= v->iov_len;
-        if (quantas > 0) {
-            v->iov_base = static_cast<char *>(v->iov_base) + resto;
-            v->iov_len -= resto;
-        }
-    }
-    return 0;
-}
-
 void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
 {
     con.saida = saida;
@@ -59,12 +29,6 @@ void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
     con.erro = 0;
     con.progresso = Progresso{false, false, 0};
     con.fd = saida != nullptr ? fileno(saida) : -1;
-    // A device (/dev/null, a terminal) takes a writev's pieces where they lie; a pipe or a file
-    // copies each piece on its own, and takes a few large writes better.
-    struct stat st {};
-    con.por_referencia = con.fd >= 0 && fstat(con.fd, &st) == 0 && S_ISCHR(st.st_mode);
-    con.referencias = false;
-    con.npartes = 0;
     con.usado = 0;
 }
 
@@ -106,35 +70,35 @@ void anote_saida(Console &con, int erro)
     avise(con.erros, "erro ao escrever na saida padrao: %s", std::strerror(erro));
 }
 
-void copie(Console &con, const char *dados, std::size_t tam)
+// Straight to the descriptor (or, for a stream without one, through it), after what went
+// through the stream itself.
+int escreva_direto(Console &con, const char *dados, std::size_t tam)
 {
-    if (con.usado + tam > sizeof con.buf)
-        descarregue(con);
-    char *p = con.buf + con.usado;
-    std::memcpy(p, dados, tam);
-    con.usado += tam;
-    iovec *ultima = con.npartes > 0 ? &con.partes[con.npartes - 1] : nullptr;
-    if (ultima != nullptr && static_cast<char *>(ultima->iov_base) + ultima->iov_len == p)
-        ultima->iov_len += tam;
-    else
-        enfileire(con, p, tam);
+    if (con.fd < 0)
+        return escreva_tudo(con.saida, dados, tam);
+    if (std::fflush(con.saida) != 0)
+        return errno != 0 ? errno : EIO;
+    return escreva_no_descritor(con.fd, dados, tam);
 }
 
 void descarregue(Console &con)
 {
-    if (con.npartes > 0 && con.erro == 0) {
-        int erro = 0;
-        if (con.fd < 0)
-            erro = escreva_no_fluxo(con.saida, con.partes, con.npartes);
-        else if (std::fflush(con.saida) != 0) // what went through the stream itself comes first
-            erro = errno != 0 ? errno : EIO;
-        else
-            erro = escreva_partes(con.fd, con.partes, con.npartes);
-        anote_saida(con, erro);
-    }
-    con.referencias = false;
-    con.npartes = 0;
+    if (con.usado > 0 && con.erro == 0)
+        anote_saida(con, escreva_direto(con, con.buf, con.usado));
     con.usado = 0;
+}
+
+void copie(Console &con, const char *dados, std::size_t tam)
+{
+    if (con.usado + tam > sizeof con.buf)
+        descarregue(con);
+    if (tam > sizeof con.buf) {
+        if (con.erro == 0)
+            anote_saida(con, escreva_direto(con, dados, tam));
+        return;
+    }
+    std::memcpy(con.buf + con.usado, dados, tam);
+    con.usado += tam;
 }
 
 int feche_saida(Console &con)

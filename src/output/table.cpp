@@ -21,8 +21,6 @@ constexpr std::int32_t LARGURA_CURTA = 5;
 // The widest row pair: a rule and a row of 128 cells of the widest field (11), plus slack.
 constexpr std::size_t LINHAS_MAX = 2 * TAM_LINHA_MAX;
 constexpr std::size_t TAM_BUFFER = std::size_t{1} << 17;
-// Tables smaller than this are copied into the output buffer rather than handed over in pieces.
-constexpr std::size_t TABELA_PEQUENA = std::size_t{16} << 10;
 
 struct Rotulos {
     char c[DIM_MAX][4];
@@ -365,27 +363,15 @@ void formate_tudo(TabelaViva &t, const Tabuleiro &tab, std::int32_t m, std::int3
     }
 }
 
-// The header, then a rule before every row and after the last one. A small table is copied
-// into the output buffer; a large one is joined as it lies (see junte), and let go at once, as
-// its rows change at the next instant.
+// The header, then a rule before every row and after the last one, copied into the output.
 void entregue_tabela(const TabelaViva &t, Console &con, std::int32_t m)
 {
-    const std::size_t total = t.tam_cabecalho + (static_cast<std::size_t>(m) + 1) * t.tam_regua +
-                              static_cast<std::size_t>(m) * t.tam_linha;
-    const bool pequena = total < TABELA_PEQUENA;
-    auto ponha = [&con, pequena](const char *p, std::size_t tam) {
-        if (pequena)
-            copie(con, p, tam);
-        else
-            junte(con, p, tam);
-    };
-    ponha(t.cabecalho, t.tam_cabecalho);
+    copie(con, t.cabecalho, t.tam_cabecalho);
     for (std::int32_t i = 0; i < m; i++) {
-        ponha(t.regua, t.tam_regua);
-        ponha(t.linhas[i], t.tam_linha);
+        copie(con, t.regua, t.tam_regua);
+        copie(con, t.linhas[i], t.tam_linha);
     }
-    ponha(t.regua, t.tam_regua);
-    solte(con);
+    copie(con, t.regua, t.tam_regua);
 }
 
 } // namespace
