@@ -1,24 +1,12 @@
+#include "helpers.h"
 #include "output/json.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-template <typename F> std::string capture(F escreva)
-{
-    char *buf = nullptr;
-    std::size_t tam = 0;
-    std::FILE *f = open_memstream(&buf, &tam);
-    escreva(f);
-    std::fclose(f);
-    std::string s(buf, tam);
-    std::free(buf);
-    return s;
-}
 
 TEST(Json, ResumoComValoresDe64Bits)
 {

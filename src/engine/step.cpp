@@ -87,24 +87,9 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
         j0 = j1 = 0;
 }
 
-// The two passes over a box are built twice, for AVX2 and for any x86-64, and the loader
-// picks one: eight cells at a time instead of four where the processor allows. Not under
-// ThreadSanitizer, whose runtime is not up yet when the loader runs the choice.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define AREIA_SEM_CLONES
-#endif
-#endif
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) &&                   \
-    !defined(AREIA_SEM_CLONES)
-#define AREIA_VETORES __attribute__((target_clones("avx2", "default")))
-#else
-#define AREIA_VETORES
-#endif
-
 // Marks the unstable cells of the box and records first topplings; returns the box of the
 // cells that topple and, through tombos, how many.
-AREIA_VETORES Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
+Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
                                  std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
 {
     const Caixa &b = p.mexida;
@@ -130,7 +115,7 @@ AREIA_VETORES Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ
 }
 
 // New values for the box of the cells that toppled and their neighbours.
-AREIA_VETORES void derrame_caixa(Passo &p, Tabuleiro &tab, const Caixa &c, std::int32_t m)
+void derrame_caixa(Passo &p, Tabuleiro &tab, const Caixa &c, std::int32_t m)
 {
     for (std::int32_t i = c.i0; i < c.i1; i++)
         derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), p.tomba[i] + 1 + c.j0,

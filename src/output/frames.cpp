@@ -6,9 +6,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -128,8 +125,7 @@ int grave_pgm(const Quadros &q, const Envio &e)
     for (std::int32_t i = 0; i < e.m; i++)
         trechos[i] = trecho_na_caixa(e.ocupada, i, e.n);
     char buf[TAM_IMAGEM_MAX];
-    const std::size_t tam = e.curto ? formate_imagem(buf, e.curtos, e.m, e.n, q.escala, trechos)
-                                    : formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
+    const std::size_t tam = formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
     return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
 }
 
@@ -163,10 +159,7 @@ int grave_envio(Quadros &q, const Envio &e)
     if (texto && !q.animacao.ativa)
         return q.imagens ? grave_pgm(q, e) : 0;
     Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
-    if (e.curto)
-        preencha_pixels(p, e.curtos, e.m, e.n, e.ocupada, q.escala, q.zoom);
-    else
-        preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
     int erro = 0;
     if (q.imagens)
         erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
@@ -210,41 +203,16 @@ void grave_em_segundo_plano(Quadros &q)
     }
 }
 
-// Cells clamped to 8 bits, for a scale on which that keeps their gray. The pointers never
-// overlap: said, so that the compiler vectorises the loop (8-bit stores could alias anything).
-void encurte(const std::int32_t *__restrict v, std::int8_t *__restrict d, std::int32_t n)
-{
-    std::int32_t j = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time: the packs saturate, which is the clamp.
-    for (; j + 16 <= n; j += 16) {
-        const auto *p = reinterpret_cast<const __m128i *>(v + j);
-        const __m128i a = _mm_packs_epi32(_mm_loadu_si128(p), _mm_loadu_si128(p + 1));
-        const __m128i b = _mm_packs_epi32(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(d + j), _mm_packs_epi16(a, b));
-    }
-#endif
-    for (; j < n; j++)
-        d[j] = static_cast<std::int8_t>(std::clamp<std::int32_t>(v[j], INT8_MIN, INT8_MAX));
-}
-
-// The values of the occupied box into the envelope (every other cell is 0), as 8-bit cells
-// when the scale allows: a quarter of the bytes to copy.
-void encha_envio(Envio &e, bool curtos, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+// The values of the occupied box into the envelope; every other cell is 0.
+void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                  const Caixa &ocupada)
 {
     e.m = m;
     e.n = n;
     e.ocupada = ocupada;
-    e.curto = curtos;
     const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
-    for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++) {
-        if (!curtos) {
-            std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
-            continue;
-        }
-        encurte(tab[i] + ocupada.j0, e.curtos[i] + ocupada.j0, ocupada.j1 - ocupada.j0);
-    }
+    for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++)
+        std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
 }
 
 // Without a writer thread the frame is written by the run, from the same envelope.
@@ -254,7 +222,7 @@ void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro
     Envio &e = q.gravador.envios[0];
     e.seq = q.gravador.entregues++;
     e.instante = instante;
-    encha_envio(e, q.curtos, tab, m, n, ocupada);
+    encha_envio(e, tab, m, n, ocupada);
     e.erro = grave_envio(q, e);
     e.feito = true;
     colete(q, con, e);
@@ -366,12 +334,8 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
     g.iniciadas = 0;
     for (Envio &e : g.envios)
         e.cheio = e.feito = false;
-    q.curtos = false;
     if (!q.ativos)
         return;
-    // Grays never fall as grains grow: once 127 grains are white, clamping keeps every gray;
-    // the grains and colour scales stop at 3.
-    q.curtos = q.escala.tipo != TipoEscala::media || cinza_na_escala(INT8_MAX, q.escala) == 255;
     if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
                                                      q.escala.tipo == TipoEscala::cores, q.atraso))
         falha_da_animacao(q, con);
@@ -421,7 +385,7 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
     colete(q, con, e);
     e.seq = g.entregues; // only now: a writer may have held the envelope until the wait ended
     e.instante = instante;
-    encha_envio(e, q.curtos, tab, m, n, ocupada);
+    encha_envio(e, tab, m, n, ocupada);
     bool acorde = false;
     {
         std::lock_guard<std::mutex> trava(g.trava);

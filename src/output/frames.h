@@ -20,10 +20,8 @@ struct Envio {
     int erro;   // of its writing, once feito
     bool cheio; // handed over, not yet written
     bool feito; // written; its result not yet told
-    bool curto; // the cells are in curtos, clamped to 8 bits, else in valores
     Caixa ocupada;
-    alignas(64) Curtos curtos; // only the occupied box is filled
-    alignas(64) Tabuleiro valores;
+    alignas(64) Tabuleiro valores; // only the occupied box is filled
 };
 
 // Frames in flight at most: enough that neither side waits for the other at every frame.
@@ -64,7 +62,6 @@ struct Quadros {
     std::int64_t falhos; // 64-bit: a long run in a read-only directory fails every frame
     std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
     std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
-    bool curtos;         // the scale turns 127 grains white: frames travel as 8-bit cells
     Gravador gravador;
     Animacao animacao;
 };

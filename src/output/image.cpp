@@ -12,11 +12,8 @@ std::uint8_t pixel(std::int32_t v, const Escala &e)
     return static_cast<std::uint8_t>(cinza_na_escala(v, e));
 }
 
-namespace {
-
-template <typename Celula>
-void preencha(Pixels &p, const Celula (&tab)[DIM_MAX][DIM_MAX], std::int32_t m, std::int32_t n,
-              const Caixa &ocupada, const Escala &e, std::int32_t zoom)
+void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                     const Caixa &ocupada, const Escala &e, std::int32_t zoom)
 {
     p.m = m;
     p.n = n;
@@ -30,24 +27,10 @@ void preencha(Pixels &p, const Celula (&tab)[DIM_MAX][DIM_MAX], std::int32_t m, 
         std::memset(p.v[i], pequenos[0], static_cast<std::size_t>(n));
         const Trecho t = trecho_na_caixa(ocupada, i, n);
         for (std::int32_t j = t.ini; j < t.fim; j++) {
-            const auto v = static_cast<std::int32_t>(tab[i][j]);
+            const std::int32_t v = tab[i][j];
             p.v[i][j] = static_cast<std::uint32_t>(v) < 16 ? pequenos[v] : pixel(v, e);
         }
     }
-}
-
-} // namespace
-
-void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                     const Caixa &ocupada, const Escala &e, std::int32_t zoom)
-{
-    preencha(p, tab, m, n, ocupada, e, zoom);
-}
-
-void preencha_pixels(Pixels &p, const Curtos &tab, std::int32_t m, std::int32_t n,
-                     const Caixa &ocupada, const Escala &e, std::int32_t zoom)
-{
-    preencha(p, tab, m, n, ocupada, e, zoom);
 }
 
 void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha)

@@ -28,11 +28,8 @@ struct Pixels {
 // A cell's byte on the scale.
 std::uint8_t pixel(std::int32_t v, const Escala &e);
 
-// The pixels of a board whose cells outside ocupada are 0 (given as 32-bit counts, or clamped to
-// 8 bits on a scale where that keeps every pixel).
+// The pixels of a board whose cells outside ocupada are 0.
 void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                     const Caixa &ocupada, const Escala &e, std::int32_t zoom);
-void preencha_pixels(Pixels &p, const Curtos &tab, std::int32_t m, std::int32_t n,
                      const Caixa &ocupada, const Escala &e, std::int32_t zoom);
 
 // Row i of the picture widened to the zoom: n x zoom bytes into linha.

@@ -36,15 +36,13 @@ char *formate_celula(char *p, std::int32_t v, const Escala &e)
     return escreva_cinza(p, u < CACHE_CINZAS ? e.texto[u] : e.por_cinza[cinza_na_escala(v, e)]);
 }
 
-// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do. The
-// cells are 32-bit counts, or the 8-bit copies that the frame writers get (see Envio).
-template <typename Celula>
-char *formate_celulas(char *p, const Celula *linha, std::int32_t n, const Escala &e)
+// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do.
+char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
 {
     std::int32_t j = 0;
     for (; j + 2 <= n; j += 2) {
-        const auto a = static_cast<std::uint32_t>(static_cast<std::int32_t>(linha[j]));
-        const auto b = static_cast<std::uint32_t>(static_cast<std::int32_t>(linha[j + 1]));
+        const auto a = static_cast<std::uint32_t>(linha[j]);
+        const auto b = static_cast<std::uint32_t>(linha[j + 1]);
         if ((a | b) < static_cast<std::uint32_t>(PAR)) {
             const std::uint32_t k = a * PAR + b;
             std::memcpy(p, &e.par[k], sizeof e.par[k]);
@@ -80,8 +78,7 @@ char *formate_zeros(char *p, std::int32_t n)
     return p + 2 * static_cast<std::ptrdiff_t>(n);
 }
 
-template <typename Celula>
-char *formate_linha(char *p, const Celula *linha, std::int32_t n, Trecho tr, const Escala &e)
+char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, const Escala &e)
 {
     if (tr.ini >= tr.fim) {
         p = formate_zeros(p, n);
@@ -97,8 +94,7 @@ char *formate_linha(char *p, const Celula *linha, std::int32_t n, Trecho tr, con
 char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n);
 
 // The whole file, given the occupied span of every row.
-template <typename Celula>
-std::size_t formate_quadro(char *buf, const Celula (&tab)[DIM_MAX][DIM_MAX], std::int32_t m,
+std::size_t formate_quadro(char *buf, const Tabuleiro &tab, std::int32_t m,
                            std::int32_t n, const Escala &e, const Trecho *trechos)
 {
     char *p = formate_cabecalho(buf, m, n);
@@ -188,11 +184,6 @@ int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, 
                          formate_imagem(buf, tab, m, n, e, nullptr));
 }
 
-std::size_t formate_imagem(char *buf, const Curtos &tab, std::int32_t m, std::int32_t n,
-                           const Escala &e, const Trecho *trechos)
-{
-    return formate_quadro(buf, tab, m, n, e, trechos);
-}
 
 int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *dados,
                  std::size_t tam)

@@ -37,12 +37,6 @@ void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t
 // occupied span of every row, is found when null.
 std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                            const Escala &e, const Trecho *trechos);
-// The same from cells clamped to 8 bits, on a scale where that keeps every gray; trechos
-// must be given.
-using Curtos = std::int8_t[DIM_MAX][DIM_MAX];
-std::size_t formate_imagem(char *buf, const Curtos &tab, std::int32_t m, std::int32_t n,
-                           const Escala &e, const Trecho *trechos);
-
 void nomeie_imagem(char (&nome)[32], std::int32_t instante, Formato f = Formato::pgm);
 
 // Create or overwrite the frame of the instant in the working directory; return 0, or the

@@ -333,11 +333,6 @@ void atualize_trecho(TabelaViva &t, const std::int32_t *linha, std::int32_t i, T
             const std::int32_t novo = linha[c];
             visto[c] = novo;
             char *celula = texto + static_cast<std::size_t>(c) * passo;
-            // From one digit to another only the digit differs: "|   3 " and "|   1 ".
-            if (pequeno(velho) && pequeno(novo)) {
-                celula[t.w + 1] = static_cast<char>('0' + novo);
-                continue;
-            }
             if (!pequeno(velho))
                 t.larguras[largura_de(velho)]--;
             if (!pequeno(novo) && largura_de(novo) > t.w) {
