@@ -6,8 +6,8 @@
 #include "engine/step.h"
 #include "input/options.h"
 #include "output/frames.h"
+#include "output/live_table.h"
 #include "output/report.h"
-#include "output/table.h"
 
 #include <csignal>
 

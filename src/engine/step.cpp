@@ -90,7 +90,7 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
 // Marks the unstable cells of the box and records first topplings; returns the box of the
 // cells that topple and, through tombos, how many.
 Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
-                                 std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
+                   std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
 {
     const Caixa &b = p.mexida;
     const std::int32_t largura = b.j1 - b.j0;

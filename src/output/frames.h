@@ -28,6 +28,7 @@ struct Envio {
 inline constexpr std::int32_t ENVIOS = 16;
 // Threads that format and write frames: on a large board one frame file costs the kernel as
 // much as the rest of an instant, and files of different frames can be written side by side.
+// One thread takes 1.11 of the wall time on the 32768-grain pile into a file on disk.
 inline constexpr std::int32_t GRAVADORES = 2;
 
 // The frames' writers, and the envelopes between them and the run.

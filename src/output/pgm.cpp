@@ -94,8 +94,8 @@ char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho t
 char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n);
 
 // The whole file, given the occupied span of every row.
-std::size_t formate_quadro(char *buf, const Tabuleiro &tab, std::int32_t m,
-                           std::int32_t n, const Escala &e, const Trecho *trechos)
+std::size_t formate_quadro(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                           const Escala &e, const Trecho *trechos)
 {
     char *p = formate_cabecalho(buf, m, n);
     for (std::int32_t i = 0; i < m; i++)
@@ -183,7 +183,6 @@ int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, 
     return grave_arquivo(AT_FDCWD, ModoArquivo::anonimo, nome, buf,
                          formate_imagem(buf, tab, m, n, e, nullptr));
 }
-
 
 int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *dados,
                  std::size_t tam)

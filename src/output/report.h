@@ -53,7 +53,8 @@ void copie(Console &con, const char *dados, std::size_t tam);
 // 0 when none.
 int feche_saida(Console &con);
 
-// A pipe on standard output is enlarged, so that a reader is woken less often.
+// A pipe on standard output is enlarged to 1 MB, so that a reader is woken less often: the
+// default 64 KB takes 1.41 of the wall time on W into wc -c, 1.26 on the 32768-grain pile.
 void amplie_pipe(int fd);
 
 // "SIGINT", "SIGTERM" or "SIGHUP", for the message of a run stopped by one.

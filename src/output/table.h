@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/board.h"
-#include "output/report.h"
 
 #include <cstdio>
 
@@ -19,24 +18,6 @@ struct Cache {
     std::uint64_t texto[CACHE_CELULAS];
 };
 
-// The table of a run's instants, kept from one instant shown to the next: a row whose cells
-// and field width did not change has the same text, so only changed cells are formatted again.
-struct TabelaViva {
-    std::int32_t w; // the field width of the rows' text; -1 before the first table
-    bool avx2;      // the processor compares eight cells at a time
-    std::int32_t larguras[LARGURA_MAXIMA + 1]; // how many cells ask for each width (of 2 up)
-    Cache cache;
-    std::size_t tam_cabecalho;
-    std::size_t tam_regua;
-    std::size_t tam_linha; // every row's text has the same length
-    char cabecalho[TAM_LINHA_MAX];
-    char regua[TAM_LINHA_MAX];
-    char zeros[TAM_LINHA_MAX]; // a row of zero cells
-    std::uint64_t mascara;     // the first w + 3 bytes of 8, for a cell stored in place
-    char linhas[DIM_MAX][TAM_LINHA_MAX];
-    std::int32_t visto[DIM_MAX][DIM_MAX]; // the values the rows' text shows
-};
-
 // One field width for every number of the table, column numbers included.
 std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
@@ -44,10 +25,32 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida);
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida);
 
-void prepare_tabela_viva(TabelaViva &t);
+// The pieces of a table's text, shared with the kept table (live_table.h).
 
-// The table of the board on con, formatting again only the columns mudou[i] of each row i
-// (all of them the first time, or when the width changes). Every live cell outside ocupada
-// must be 0.
-void mostre_tabela(TabelaViva &t, Console &con, const Tabuleiro &tab, std::int32_t m,
-                   std::int32_t n, const Trecho *mudou, const Caixa &ocupada);
+// Fields of up to this width fit, with "| " and the trailing space, in one 8-byte store.
+inline constexpr std::int32_t LARGURA_CURTA = 5;
+
+std::int32_t digitos(std::int64_t h);
+// The width that v alone asks for: the digits of v, or of -10 x v when it is negative.
+std::int32_t largura_de(std::int32_t v);
+// 0 to 9 never ask for more than the column numbers do.
+inline bool pequeno(std::int32_t v)
+{
+    return static_cast<std::uint32_t>(v) <= 9;
+}
+
+// Each writes at p and returns the end of what it wrote.
+char *formate_regua(char *p, std::int32_t tracos, std::int32_t n);
+// "| %*d " for a value that fits the width w; writes 16 bytes, of which the cell keeps w + 3.
+char *formate_celula(char *p, std::int32_t v, std::int32_t w);
+// Column numbers never exceed n - 1, which the width always holds.
+char *formate_cabecalho(char *p, std::int32_t w, std::int32_t n, const Cache &c);
+// "%3d " of the row number i, the cells (those outside tr are 0, copied from zeros) and "|\n".
+char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, std::int32_t w,
+                    const char *zeros, const Cache &cache, std::int32_t i);
+
+// The cell texts "| %*d " of 0 .. limite - 1, each padded to 8 bytes; limite stays 0 for
+// fields too wide for them.
+void prepare_cache(Cache &c, std::int32_t w);
+// A row of n zero cells.
+void formate_zeros(char *p, std::int32_t n, std::int32_t w, const Cache &c);
