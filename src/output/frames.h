@@ -49,22 +49,22 @@ struct Gravador {
 
 // The frames of one run: where they go, their scale, their writers and how their writing went.
 struct Quadros {
-    bool ativos;  // false: no frame is written, as file or animation
-    bool imagens; // a file per frame
+    Gravador gravador;
+    const char *nome_animacao; // null: no animation
+    const char *nome_dir;      // as the user gave it; null for the working directory
+    std::int64_t falhos;       // 64-bit: a long run in a read-only directory fails every frame
+    Escala escala;
+    Animacao animacao;
     Formato formato;
     std::int32_t zoom;
-    const char *nome_animacao; // null: no animation
     std::int32_t atraso;
-    bool animacao_falhou;
-    int dir;              // descriptor of the frame directory
-    ModoArquivo modo;     // how the directory takes new files
-    const char *nome_dir; // as the user gave it; null for the working directory
-    Escala escala;
-    std::int64_t falhos; // 64-bit: a long run in a read-only directory fails every frame
+    int dir;             // descriptor of the frame directory
+    ModoArquivo modo;    // how the directory takes new files
     std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
     std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
-    Gravador gravador;
-    Animacao animacao;
+    bool ativos;         // false: no frame is written, as file or animation
+    bool imagens;        // a file per frame
+    bool animacao_falhou;
 };
 
 // Frames into the working directory, with the run's defaults, before any option is applied.
