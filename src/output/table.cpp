@@ -205,7 +205,7 @@ std::int32_t largura_de(std::int32_t v)
 
 std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    Trecho trechos[DIM_MAX];
+    Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
     ache_trechos(tab, m, n, trechos);
     return largura_nos_trechos(tab, m, n, trechos);
 }
@@ -228,7 +228,7 @@ int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
 
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
 {
-    Trecho trechos[DIM_MAX];
+    Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
     ache_trechos(tab, m, n, trechos);
     const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
     char regua[LINHAS_MAX];
