@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -36,9 +35,8 @@ const char *nome_do_desfecho(Fim fim)
 void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
                     const Execucao &ex)
 {
-    const bool de_arquivo = ex.op.arquivo != nullptr && std::strcmp(ex.op.arquivo, "-") != 0;
     const Resumo r{ex.numero,
-                   de_arquivo ? ex.op.arquivo : nullptr,
+                   ex.op.arquivo,
                    m,
                    n,
                    total_matriz(tab, m, n),

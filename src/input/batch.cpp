@@ -3,8 +3,6 @@
 #include "input/reader.h"
 #include "input/signals.h"
 
-#include <cstring>
-
 namespace {
 
 // What a configuration needs afresh; the console and its buffers stay, so that a batch of
@@ -33,7 +31,7 @@ void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *pa
 bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, std::int32_t &m, std::int32_t &n)
 {
     if (!ex.op.json)
-        std::fputs("Simulador de monte de areia\n", ex.con.saida);
+        mostre_banner(ex.con.saida);
     f.numero = ex.numero;
     return leia_configuracao(tab, m, n, f, ex.con.erros);
 }
@@ -48,7 +46,7 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
     std::int32_t m = 0;
     std::int32_t n = 0;
     int status = 0;
-    for (std::int64_t k = 1; status == 0 && !fonte_no_fim(f); k++) {
+    for (std::int64_t k = 1; status == 0 && !fonte_no_fim(f, ex.con.erros); k++) {
         pare_entre_configuracoes(ex, parada);
         reinicie(ex, k);
         if (!leia_proxima(ex, f, tab, m, n)) {
@@ -61,12 +59,7 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
         simule(tab, m, n, ex);
         status = ex.con.erro != 0 || ex.interrompida ? 1 : 0;
     }
-    if (f.erro != 0) {
-        avise(ex.con.erros, "erro ao ler %s: %s", nome != nullptr ? escapado(nome).c : "a entrada",
-              std::strerror(f.erro));
-        status = 1;
-    }
-    if (feche_saida(ex.con) != 0)
+    if (f.erro != 0 || feche_saida(ex.con) != 0)
         status = 1;
     pare_entre_configuracoes(ex, parada);
     return status;

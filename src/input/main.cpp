@@ -32,14 +32,9 @@ bool garanta_descritores()
     return true;
 }
 
-bool da_entrada_padrao(const Opcoes &op)
-{
-    return op.arquivo == nullptr || std::strcmp(op.arquivo, "-") == 0;
-}
-
 std::FILE *abra_entrada(const Opcoes &op)
 {
-    if (da_entrada_padrao(op)) {
+    if (op.arquivo == nullptr) {
         // Someone at a prompt should know what the program waits for.
         if (isatty(STDIN_FILENO) == 1)
             avise(stderr, "lendo a configuracao do terminal; o -1 termina a lista de casas "
@@ -62,10 +57,9 @@ int rode(const Opcoes &op, Execucao &ex)
     std::FILE *entrada = abra_entrada(op);
     if (entrada == nullptr)
         return 1;
-    const char *nome = da_entrada_padrao(op) ? nullptr : op.arquivo;
     if (op.lote) {
         prepare_quadros(ex.quadros, op, stderr);
-        const int status = rode_lote(ex, entrada, nome);
+        const int status = rode_lote(ex, entrada, op.arquivo);
         if (entrada != stdin)
             std::fclose(entrada);
         return status;
@@ -79,8 +73,8 @@ int rode(const Opcoes &op, Execucao &ex)
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (!op.json)
-        std::fputs("Simulador de monte de areia\n", stdout);
-    Fonte f{entrada, nome, 1, 0, 0};
+        mostre_banner(stdout);
+    Fonte f{entrada, op.arquivo, 1, 0, 0};
     const bool lido = leia_configuracao(tab, m, n, f, stderr);
     if (entrada != stdin)
         std::fclose(entrada);

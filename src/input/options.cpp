@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <getopt.h>
+#include <initializer_list>
 #include <iterator>
 
 #ifndef AREIA_VERSAO
@@ -68,32 +69,37 @@ bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t meno
     return false;
 }
 
+// The place of texto among nomes, or -1.
+int posicao(const char *texto, std::initializer_list<const char *> nomes)
+{
+    int k = 0;
+    for (const char *nome : nomes) {
+        if (std::strcmp(texto, nome) == 0)
+            return k;
+        k++;
+    }
+    return -1;
+}
+
+// The names in the order of the enumerators.
 bool leia_escala(const char *texto, TipoEscala &e, std::FILE *erros)
 {
-    if (std::strcmp(texto, "media") == 0)
-        e = TipoEscala::media;
-    else if (std::strcmp(texto, "graos") == 0)
-        e = TipoEscala::graos;
-    else if (std::strcmp(texto, "cores") == 0)
-        e = TipoEscala::cores;
-    else {
+    const int k = posicao(texto, {"media", "graos", "cores"});
+    if (k >= 0)
+        e = static_cast<TipoEscala>(k);
+    else
         avise(erros, "escala desconhecida: \"%s\" (media, graos ou cores)", escapado(texto).c);
-        return false;
-    }
-    return true;
+    return k >= 0;
 }
 
 bool leia_formato(const char *texto, Formato &f, std::FILE *erros)
 {
-    if (std::strcmp(texto, "pgm") == 0)
-        f = Formato::pgm;
-    else if (std::strcmp(texto, "png") == 0)
-        f = Formato::png;
-    else {
+    const int k = posicao(texto, {"pgm", "png"});
+    if (k >= 0)
+        f = static_cast<Formato>(k);
+    else
         avise(erros, "formato desconhecido: \"%s\" (pgm ou png)", escapado(texto).c);
-        return false;
-    }
-    return true;
+    return k >= 0;
 }
 
 bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
@@ -271,7 +277,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
               escapado(argv[optind + 1]).c);
         return erro_de_uso(erros);
     }
-    op.arquivo = optind < argc ? argv[optind] : nullptr;
+    op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
     if (!combinacao_valida(op, erros))
         return erro_de_uso(erros);
     aplique_implicitas(op);

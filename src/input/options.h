@@ -10,7 +10,7 @@ enum class Formato { pgm, png };
 inline constexpr std::int32_t AMPLIACAO_MAX = 32;
 
 struct Opcoes {
-    const char *arquivo;    // the configuration; null or "-" is standard input
+    const char *arquivo;    // the configuration; null is standard input ("-" on the command line)
     const char *diretorio;  // of the frames; null is the working directory
     const char *animacao;   // the GIF of the instants shown; null for none
     std::int32_t a_cada;    // show instant 0, its multiples and the last one; 0: the last only

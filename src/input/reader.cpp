@@ -71,12 +71,8 @@ void guarde(char *&p, std::size_t &tam, int c)
         p += std::snprintf(p, 4, "...");
         return;
     }
-    if (tam > TEXTO_MAX)
-        return;
-    if (c >= 0x20 && c < 0x7f)
-        *p++ = static_cast<char>(c);
-    else
-        p += std::snprintf(p, 5, "\\x%02x", c);
+    if (tam <= TEXTO_MAX)
+        p = escape_byte(p, static_cast<unsigned char>(c));
 }
 
 // The end of the input, or a failure to read it (standard input may be a directory).
@@ -135,6 +131,12 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     return Lido::numero;
 }
 
+void conte_falha_de_leitura(const char *nome, int erro, std::FILE *erros)
+{
+    avise(erros, "erro ao ler %s: %s", nome != nullptr ? escapado(nome).c : "a entrada",
+          std::strerror(erro));
+}
+
 // Says why a number that had to be there is not.
 void explique(Leitor &l, Lido r, const char *o_que)
 {
@@ -147,8 +149,7 @@ void explique(Leitor &l, Lido r, const char *o_que)
         avise(l.erros, "%s: numero fora do intervalo de 32 bits para %s: \"%s\"", onde(l), o_que,
               l.texto);
     else if (r == Lido::falha)
-        avise(l.erros, "erro ao ler %s: %s", l.nome != nullptr ? escapado(l.nome).c : "a entrada",
-              std::strerror(l.erro));
+        conte_falha_de_leitura(l.nome, l.erro, l.erros);
 }
 
 bool exija(Leitor &l, std::int32_t &v, const char *o_que)
@@ -233,7 +234,7 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
                                std::FILE *saida, std::FILE *erros, const char *nome)
 {
-    std::fputs("Simulador de monte de areia\n", saida);
+    mostre_banner(saida);
     Fonte f{entrada, nome, 1, 0, 0};
     return leia_configuracao(tab, m, n, f, erros);
 }
@@ -250,7 +251,12 @@ bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &
     return ok;
 }
 
-bool fonte_no_fim(Fonte &f)
+void mostre_banner(std::FILE *saida)
+{
+    std::fputs("Simulador de monte de areia\n", saida);
+}
+
+bool fonte_no_fim(Fonte &f, std::FILE *erros)
 {
     int c = std::getc(f.entrada);
     for (; eh_espaco(c); c = std::getc(f.entrada))
@@ -260,5 +266,7 @@ bool fonte_no_fim(Fonte &f)
         return false;
     }
     f.erro = std::ferror(f.entrada) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (f.erro != 0)
+        conte_falha_de_leitura(f.nome, f.erro, erros);
     return true;
 }

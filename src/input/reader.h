@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+void mostre_banner(std::FILE *saida);
+
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
 // told erros why (unless it is null), when the input cannot be run. Messages name the file
 // nome, or only the line when it is null (standard input).
@@ -24,5 +26,6 @@ struct Fonte {
 // batch) and the line.
 bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros);
-// Skips whitespace; true when the input ends there (or cannot be read, with f.erro set).
-bool fonte_no_fim(Fonte &f);
+// Skips whitespace; true when the input ends there, or cannot be read (f.erro set, told on
+// erros).
+bool fonte_no_fim(Fonte &f, std::FILE *erros);

@@ -86,9 +86,7 @@ bool prepare_quadros(Quadros &q, const Opcoes &op, std::FILE *erros)
     if (!q.imagens)
         return true;
     int erro = 0;
-    if (q.nome_dir != nullptr)
-        erro = crie_diretorios(q.nome_dir);
-    if (erro == 0 && q.nome_dir != nullptr) {
+    if (q.nome_dir != nullptr && (erro = crie_diretorios(q.nome_dir)) == 0) {
         q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         erro = q.dir < 0 ? errno : 0;
     }

@@ -110,9 +110,8 @@ bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n
     a.motivo = nullptr;
     a.atraso = atraso;
     a.proximo = 0;
-    const char *base = nullptr;
-    a.dir = abra_diretorio_de(nome, base);
-    a.erro = a.dir == -1 ? errno : *base == '\0' ? EISDIR : 0;
+    a.dir = abra_diretorio_de(nome, a.base);
+    a.erro = a.dir == -1 ? errno : *a.base == '\0' ? EISDIR : 0;
     if (a.erro == 0)
         a.erro = abra_arquivo(a.arquivo, a.dir, modo_de_arquivo(a.dir));
     if (a.erro != 0) {
@@ -159,10 +158,8 @@ bool feche_animacao(Animacao &a)
     a.aberta = false;
     if (a.erro == 0 && a.motivo == nullptr && esvazie(a.escritor) != 0)
         a.erro = a.escritor.erro;
-    const char *base = std::strrchr(a.nome, '/');
-    base = base != nullptr ? base + 1 : a.nome;
     if (a.erro == 0 && a.motivo == nullptr)
-        a.erro = publique_arquivo(a.arquivo, base);
+        a.erro = publique_arquivo(a.arquivo, a.base);
     else if (a.arquivo.fd >= 0)
         descarte_arquivo(a.arquivo);
     if (a.dir >= 0)

@@ -12,6 +12,7 @@ struct Animacao {
     bool aberta;         // its file is open, to be closed and named or removed
     bool ativa;          // frames are being appended: open, and nothing failed
     const char *nome;    // as the user gave it
+    const char *base;    // its last component, the name inside dir
     int dir;             // descriptor of its directory
     ArquivoNovo arquivo; // nameless, or under a temporary name, until it is whole
     void *gif;           // giflib's GifFileType

@@ -32,18 +32,22 @@ void prepare_console(Console &con, std::FILE *saida, std::FILE *erros)
     con.usado = 0;
 }
 
+char *escape_byte(char *p, unsigned char c)
+{
+    if (c >= 0x20 && c < 0x7f) {
+        *p = static_cast<char>(c);
+        return p + 1;
+    }
+    return p + std::snprintf(p, 5, "\\x%02x", c);
+}
+
 Escapado escapado(const char *texto)
 {
     Escapado e{};
     char *p = e.c;
     std::size_t k = 0;
-    for (; texto[k] != '\0' && k < ESCAPADO_MAX; k++) {
-        const auto c = static_cast<unsigned char>(texto[k]);
-        if (c >= 0x20 && c < 0x7f)
-            *p++ = static_cast<char>(c);
-        else
-            p += std::snprintf(p, 5, "\\x%02x", c);
-    }
+    for (; texto[k] != '\0' && k < ESCAPADO_MAX; k++)
+        p = escape_byte(p, static_cast<unsigned char>(texto[k]));
     if (texto[k] != '\0')
         std::memcpy(p, "...", 4);
     return e;

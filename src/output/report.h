@@ -32,6 +32,8 @@ struct Escapado {
 // The text as printable ASCII, every other byte as \xHH, so that a message stays one line
 // that cannot steer a terminal.
 Escapado escapado(const char *texto);
+// One byte of it at p (room for 4); returns the end.
+char *escape_byte(char *p, unsigned char c);
 
 // One line "areia: ..." on erros (nothing when it is null).
 void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(printf, 2, 3)));
