@@ -1,9 +1,9 @@
 // The console table, the frame writer and the step on full 128 x 128 boards, each beside the
 // plain rendering of the same formats (snprintf per cell), so that the ratio shows in one run.
 //   cmake --preset release && cmake --build --preset release && build/release/bench/areia_bench
-#include "engine/step.h"
-#include "output/pgm.h"
-#include "output/table.h"
+#include "step/step.h"
+#include "picture/pgm.h"
+#include "text/table.h"
 #include "reference/simples.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "engine/board.h"
+#include "board/board.h"
 #include "helpers.h"
 
 #include <gtest/gtest.h>

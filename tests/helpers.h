@@ -1,8 +1,8 @@
 // Small helpers shared by the unit tests.
 #pragma once
 
-#include "engine/board.h"
-#include "output/report.h"
+#include "board/board.h"
+#include "text/report.h"
 
 #include <cstdio>
 #include <cstdlib>

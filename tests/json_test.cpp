@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "output/json.h"
+#include "text/json.h"
 
 #include <gtest/gtest.h>
 

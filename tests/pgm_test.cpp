@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "output/pgm.h"
+#include "picture/pgm.h"
 #include "reference/simples.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "input/reader.h"
+#include "cli/reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/run.h"
+#include "run/run.h"
 #include "helpers.h"
 #include "reference/simples.h"
 

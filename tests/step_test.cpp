@@ -1,4 +1,4 @@
-#include "engine/step.h"
+#include "step/step.h"
 #include "helpers.h"
 #include "reference/simples.h"
 

@@ -1,5 +1,5 @@
 #include "helpers.h"
-#include "output/table.h"
+#include "text/table.h"
 #include "reference/simples.h"
 
 #include <gtest/gtest.h>

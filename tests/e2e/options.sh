@@ -61,7 +61,7 @@ CASOS
 confira "ajuda: status 0 e sinopse" grep -q '^Uso: areia \[OPCOES\] \[ARQUIVO\]$' ajuda.out
 confira "ajuda: cabe em 80 colunas" [ "$(awk 'length > 80' ajuda.out | wc -l)" = 0 ]
 confira "ajuda: lista --help e --version" grep -q -- '--ajuda, --help' ajuda.out && grep -q -- '--versao, --version' ajuda.out
-for longa in $(grep -o '{"[a-z-]*", [a-z_]*_argument' "$(dirname "$0")/../../src/input/options.cpp" | cut -d'"' -f2); do
+for longa in $(grep -o '{"[a-z-]*", [a-z_]*_argument' "$(dirname "$0")/../../src/cli/options.cpp" | cut -d'"' -f2); do
   confira "ajuda: --$longa" grep -q -- "--$longa" ajuda.out
 done
 confira "-h e --help iguais a --ajuda" bash -c "'$bin' -h | cmp -s - ajuda.out && '$bin' --help | cmp -s - ajuda.out"

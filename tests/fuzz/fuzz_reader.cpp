@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes through the reader, and the run on what it accepts.
 // Boards, grains and instants are bounded so that one input runs in milliseconds.
-#include "engine/run.h"
-#include "input/reader.h"
+#include "run/run.h"
+#include "cli/reader.h"
 
 #include <cstdint>
 #include <cstdio>

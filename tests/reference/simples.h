@@ -2,7 +2,7 @@
 // that the fast writers are checked and timed against. Not used by the program itself.
 #pragma once
 
-#include "engine/board.h"
+#include "board/board.h"
 
 #include <cstdio>
 #include <string>

@@ -1,0 +1,89 @@
+#include "board/board.h"
+
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Live dimensions clamped to the capacity, so that a bad pair can never reach outside it.
+bool area_vazia(std::int32_t m, std::int32_t n)
+{
+    return m <= 0 || n <= 0 || m > DIM_MAX || n > DIM_MAX;
+}
+
+std::size_t bytes_da_linha(std::int32_t n)
+{
+    return static_cast<std::size_t>(n) * sizeof(std::int32_t);
+}
+
+#if defined(__SSE2__)
+// Sixteen cells at a time: the scan runs over every row several times per instant.
+constexpr std::int32_t BLOCO = 16;
+
+bool bloco_nulo(const std::int32_t *p)
+{
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 8));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 12));
+    __m128i x = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(x, _mm_setzero_si128())) == 0xffff;
+}
+#else
+constexpr std::int32_t BLOCO = 8;
+
+bool bloco_nulo(const std::int32_t *p)
+{
+    std::uint64_t a[4];
+    std::memcpy(a, p, sizeof a);
+    return (a[0] | a[1] | a[2] | a[3]) == 0;
+}
+#endif
+
+} // namespace
+
+Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n)
+{
+    std::int32_t ini = 0;
+    while (ini + BLOCO <= n && bloco_nulo(linha + ini))
+        ini += BLOCO;
+    while (ini < n && linha[ini] == 0)
+        ini++;
+    if (ini == n)
+        return {n, 0};
+    std::int32_t fim = n;
+    while (fim - BLOCO >= ini && bloco_nulo(linha + fim - BLOCO))
+        fim -= BLOCO;
+    while (linha[fim - 1] == 0)
+        fim--;
+    return {ini, fim};
+}
+
+void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    if (area_vazia(m, n))
+        return;
+    for (std::int32_t i = 0; i < m; i++)
+        std::memset(tab[i], 0, bytes_da_linha(n));
+}
+
+void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n)
+{
+    if (area_vazia(m, n))
+        return;
+    for (std::int32_t i = 0; i < m; i++)
+        std::memcpy(destino[i], origem[i], bytes_da_linha(n));
+}
+
+std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    if (area_vazia(m, n))
+        return 0;
+    std::int64_t soma = 0;
+    for (std::int32_t i = 0; i < m; i++)
+        for (std::int32_t j = 0; j < n; j++)
+            soma += tab[i][j];
+    return soma;
+}

@@ -1,0 +1,66 @@
+#include "cli/batch.h"
+
+#include "cli/reader.h"
+#include "cli/signals.h"
+
+namespace {
+
+// What a configuration needs afresh; the console and its buffers stay, so that a batch of
+// small boards costs no system call per configuration.
+void reinicie(Execucao &ex, std::int64_t numero)
+{
+    prepare_tabela_viva(ex.tabela);
+    prepare_quadros(ex.quadros);
+    ex.quadros.ativos = ex.quadros.imagens = false;
+    ex.interrompida = false;
+    ex.instante = 0;
+    ex.numero = numero;
+}
+
+// Between two configurations: a stop asked ends the batch there, every result before it whole.
+void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *parada)
+{
+    if (parada == nullptr || *parada == 0)
+        return;
+    feche_saida(ex.con);
+    avise(ex.con.erros, "lote interrompido pelo sinal %s apos a configuracao %lld",
+          nome_do_sinal(*parada), static_cast<long long>(ex.numero));
+    morra_pelo_sinal(*parada);
+}
+
+bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, std::int32_t &m, std::int32_t &n)
+{
+    if (!ex.op.json)
+        mostre_banner(ex.con.saida);
+    f.numero = ex.numero;
+    return leia_configuracao(tab, m, n, f, ex.con.erros);
+}
+
+} // namespace
+
+int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
+{
+    Fonte f{entrada, nome, 1, 0, 0};
+    const volatile std::sig_atomic_t *parada = nullptr;
+    alignas(64) Tabuleiro tab;
+    std::int32_t m = 0;
+    std::int32_t n = 0;
+    int status = 0;
+    for (std::int64_t k = 1; status == 0 && !fonte_no_fim(f, ex.con.erros); k++) {
+        pare_entre_configuracoes(ex, parada);
+        reinicie(ex, k);
+        if (!leia_proxima(ex, f, tab, m, n)) {
+            status = 1;
+            break;
+        }
+        // As for a single run, a stop signal keeps its default action while the first
+        // configuration is read.
+        parada = parada != nullptr ? parada : capture_pedidos_de_parada();
+        simule(tab, m, n, ex);
+        status = ex.con.erro != 0 || ex.interrompida ? 1 : 0;
+    }
+    if (f.erro != 0 || feche_saida(ex.con) != 0)
+        status = 1;
+    pare_entre_configuracoes(ex, parada);
+    return status;
+}

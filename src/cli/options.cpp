@@ -1,0 +1,311 @@
+#include "cli/options.h"
+
+#include "text/report.h"
+
+#include <algorithm>
+#include <cstring>
+#include <getopt.h>
+#include <initializer_list>
+#include <iterator>
+
+#ifndef AREIA_VERSAO
+#define AREIA_VERSAO "desconhecida"
+#endif
+
+namespace {
+
+constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
+constexpr int ATRASO = 256; // --atraso has no short form
+
+constexpr option LONGAS[] = {
+    {"diretorio", required_argument, nullptr, 'd'},
+    {"a-cada", required_argument, nullptr, 'a'},
+    {"resumo", no_argument, nullptr, 'r'},
+    {"sem-quadros", no_argument, nullptr, 's'},
+    {"limite", required_argument, nullptr, 'l'},
+    {"escala", required_argument, nullptr, 'e'},
+    {"formato", required_argument, nullptr, 'f'},
+    {"ampliacao", required_argument, nullptr, 'z'},
+    {"animacao", required_argument, nullptr, 'g'},
+    {"atraso", required_argument, nullptr, ATRASO},
+    {"json", no_argument, nullptr, 'j'},
+    {"lote", no_argument, nullptr, 'L'},
+    {"ajuda", no_argument, nullptr, 'h'},
+    {"help", no_argument, nullptr, 'h'},
+    {"versao", no_argument, nullptr, 'V'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// As strict as the configuration's numbers: an optional sign and decimal digits, in range.
+bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
+{
+    const char *p = texto + (*texto == '+' || *texto == '-' ? 1 : 0);
+    if (*p == '\0')
+        return false;
+    std::int64_t valor = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        valor = valor * 10 + (*p - '0');
+        if (valor > INT32_MAX)
+            return false;
+    }
+    if (*p != '\0')
+        return false;
+    if (*texto == '-')
+        valor = -valor;
+    if (valor < menor)
+        return false;
+    v = static_cast<std::int32_t>(valor);
+    return true;
+}
+
+bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t menor,
+                          std::int32_t maior, std::int32_t &v, std::FILE *erros)
+{
+    if (leia_inteiro(texto, menor, v) && v <= maior)
+        return true;
+    avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, escapado(texto).c,
+          menor, maior);
+    return false;
+}
+
+// The place of texto among nomes, or -1.
+int posicao(const char *texto, std::initializer_list<const char *> nomes)
+{
+    int k = 0;
+    for (const char *nome : nomes) {
+        if (std::strcmp(texto, nome) == 0)
+            return k;
+        k++;
+    }
+    return -1;
+}
+
+// The names in the order of the enumerators.
+bool leia_escala(const char *texto, TipoEscala &e, std::FILE *erros)
+{
+    const int k = posicao(texto, {"media", "graos", "cores"});
+    if (k >= 0)
+        e = static_cast<TipoEscala>(k);
+    else
+        avise(erros, "escala desconhecida: \"%s\" (media, graos ou cores)", escapado(texto).c);
+    return k >= 0;
+}
+
+bool leia_formato(const char *texto, Formato &f, std::FILE *erros)
+{
+    const int k = posicao(texto, {"pgm", "png"});
+    if (k >= 0)
+        f = static_cast<Formato>(k);
+    else
+        avise(erros, "formato desconhecido: \"%s\" (pgm ou png)", escapado(texto).c);
+    return k >= 0;
+}
+
+bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
+{
+#ifndef AREIA_GIF
+    (void)texto;
+    (void)animacao;
+    avise(erros, "esta versao foi compilada sem GIF: instale libgif-dev (giflib) e compile de "
+                 "novo");
+    return false;
+#else
+    if (*texto == '\0') {
+        avise(erros, "o nome da animacao nao pode ser vazio");
+        return false;
+    }
+    animacao = texto;
+    return true;
+#endif
+}
+
+// A PGM has no colour; a batch draws no picture.
+bool combinacao_valida(const Opcoes &op, std::FILE *erros)
+{
+    if (op.lote && op.animacao != nullptr) {
+        avise(erros, "a opcao --animacao nao combina com --lote (um lote nao grava imagens)");
+        return false;
+    }
+    if (op.escala != TipoEscala::cores || op.sem_quadros || op.formato != Formato::pgm)
+        return true;
+    avise(erros, "a escala cores exige quadros PNG (-f png), ou -s com -g");
+    return false;
+}
+
+// -j and -L take the place of other options.
+void aplique_implicitas(Opcoes &op)
+{
+    op.resumo = op.resumo || op.json || op.lote;
+    op.sem_quadros = op.sem_quadros || op.lote;
+}
+
+bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
+{
+    if (*texto == '\0') {
+        avise(erros, "o diretorio dos quadros nao pode ser vazio");
+        return false;
+    }
+    diretorio = texto;
+    return true;
+}
+
+// The option as the user wrote it, for a message about it.
+const char *opcao_escrita(char **argv, int indice)
+{
+    return indice > 0 ? argv[indice - 1] : "?";
+}
+
+// Appends ", --nome" (or "--nome" first) to a list of candidates.
+void junte_candidata(char (&lista)[256], const char *nome)
+{
+    const std::size_t usado = std::strlen(lista);
+    std::snprintf(lista + usado, sizeof lista - usado, "%s--%s", usado > 0 ? ", " : "", nome);
+}
+
+// A long option getopt refused: a value given to one that takes none, a prefix of several,
+// or no option at all. getopt_long tells these apart only in what it would print itself.
+void explique_longa(const char *escrita, std::FILE *erros)
+{
+    const char *nome = escrita + 2;
+    const std::size_t tam = std::strcspn(nome, "=");
+    const option *exata = nullptr;
+    const option *primeira = nullptr;
+    int vistas[std::size(LONGAS)];
+    int distintas = 0;
+    char lista[256] = "";
+    for (const option *o = LONGAS; o->name != nullptr && exata == nullptr; o++) {
+        if (std::strncmp(o->name, nome, tam) != 0)
+            continue;
+        if (std::strlen(o->name) == tam) {
+            exata = o;
+            continue;
+        }
+        primeira = primeira != nullptr ? primeira : o;
+        if (std::find(vistas, vistas + distintas, o->val) == vistas + distintas) {
+            vistas[distintas++] = o->val;
+            junte_candidata(lista, o->name);
+        }
+    }
+    const option *alvo = exata != nullptr ? exata : distintas == 1 ? primeira : nullptr;
+    char escrito[64];
+    std::snprintf(escrito, sizeof escrito, "%.*s", static_cast<int>(std::min<std::size_t>(tam, 60)),
+                  nome);
+    if (alvo != nullptr && nome[tam] == '=' && alvo->has_arg == no_argument)
+        avise(erros, "a opcao --%s nao aceita valor", alvo->name);
+    else if (alvo == nullptr && distintas > 1)
+        avise(erros, "opcao ambigua: --%s (pode ser %s)", escapado(escrito).c, lista);
+    else
+        avise(erros, "opcao desconhecida: %s", escapado(escrita).c);
+}
+
+void explique_opcao_ruim(int c, char **argv, std::FILE *erros)
+{
+    const char *escrita = opcao_escrita(argv, optind);
+    if (c == '?' && std::strncmp(escrita, "--", 2) == 0)
+        explique_longa(escrita, erros);
+    else if (c == ':' && std::strncmp(escrita, "--", 2) == 0)
+        avise(erros, "a opcao %s exige um valor", escapado(escrita).c);
+    else if (c == ':')
+        avise(erros, "a opcao -%c exige um valor", optopt);
+    else if (optopt != 0) {
+        const char curta[] = {'-', static_cast<char>(optopt), '\0'};
+        avise(erros, "opcao desconhecida: %s", escapado(curta).c);
+    } else
+        avise(erros, "opcao desconhecida: %s", escapado(escrita).c);
+}
+
+bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
+{
+    switch (c) {
+    case 'd': return leia_diretorio(arg, op.diretorio, erros);
+    case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
+    case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
+    case 'z':
+        return leia_numero_da_opcao("--ampliacao", arg, 1, AMPLIACAO_MAX, op.ampliacao, erros);
+    case ATRASO: return leia_numero_da_opcao("--atraso", arg, 0, 65535, op.atraso, erros);
+    case 'e': return leia_escala(arg, op.escala, erros);
+    case 'f': return leia_formato(arg, op.formato, erros);
+    case 'g': return leia_animacao(arg, op.animacao, erros);
+    case 'r': op.resumo = true; return true;
+    case 's': op.sem_quadros = true; return true;
+    case 'j': op.json = true; return true;
+    case 'L': op.lote = true; return true;
+    default: return false;
+    }
+}
+
+Pedido erro_de_uso(std::FILE *erros)
+{
+    if (erros != nullptr)
+        std::fputs("Tente 'areia --ajuda' para mais informacoes.\n", erros);
+    return Pedido::erro;
+}
+
+} // namespace
+
+Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
+{
+    op = opcoes_padrao();
+    optind = 0; // a full restart of getopt, so that the parser can be called more than once
+    opterr = 0;
+    int c = 0;
+    while ((c = getopt_long(argc, argv, CURTAS, LONGAS, nullptr)) != -1) {
+        if (c == 'h' || c == 'V')
+            return c == 'h' ? Pedido::ajuda : Pedido::versao;
+        if (c == '?' || c == ':') {
+            explique_opcao_ruim(c, argv, erros);
+            return erro_de_uso(erros);
+        }
+        if (!aplique(c, optarg, op, erros))
+            return erro_de_uso(erros);
+    }
+    if (argc - optind > 1) {
+        avise(erros, "arquivos demais: \"%s\" (uma so configuracao por execucao)",
+              escapado(argv[optind + 1]).c);
+        return erro_de_uso(erros);
+    }
+    op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
+    if (!combinacao_valida(op, erros))
+        return erro_de_uso(erros);
+    aplique_implicitas(op);
+    return Pedido::rodar;
+}
+
+void mostre_ajuda(std::FILE *saida)
+{
+    std::fputs("Uso: areia [OPCOES] [ARQUIVO]\n"
+               "Simula um monte de areia lido de ARQUIVO (ou da entrada padrao, sem ARQUIVO ou\n"
+               "com -) e mostra cada instante como tabela e como quadro PGM.\n"
+               "\n"
+               "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
+               "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo;\n"
+               "                        0: so o ultimo\n"
+               "  -r, --resumo          sem tabelas por instante: so o resumo\n"
+               "  -s, --sem-quadros     nao grava quadros\n"
+               "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
+               "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
+               "                        graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou mais\n"
+               "                        branco; cores: 0 a 3 graos em quatro cores, abaixo de 0\n"
+               "                        vermelho (so em PNG e GIF)\n"
+               "  -f, --formato=FORMATO pgm (padrao) ou png\n"
+               "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
+               "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
+               "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
+               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"
+               "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
+               "                        (implica -r -s)\n"
+               "  -h, --ajuda, --help   mostra esta ajuda\n"
+               "  -V, --versao, --version\n"
+               "                        mostra a versao\n"
+               "\n"
+               "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+               "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
+               "de uso.\n",
+               saida);
+}
+
+void mostre_versao(std::FILE *saida)
+{
+    std::fputs("areia " AREIA_VERSAO "\n", saida);
+}

@@ -1,0 +1,272 @@
+#include "cli/reader.h"
+
+#include "text/report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::int32_t SENTINELA = -1;
+constexpr std::size_t TEXTO_MAX = 40;  // of a bad token, shown in its message
+constexpr std::size_t OLHAR_ALEM = 64; // read past that in a number already out of range
+constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
+
+struct Leitor {
+    std::FILE *entrada;
+    std::FILE *erros;
+    const char *nome;        // of the input file, null for standard input
+    std::int64_t numero;     // of the configuration in a batch, 0 outside one
+    std::int64_t linha;      // of the next character
+    std::int64_t linha_lida; // where the last token started
+    char texto[TEXTO_MAX * 4 + 8];
+    int erro; // errno of a failed read
+    char onde[sizeof(Escapado) + 48];
+};
+
+// What a message about the input names first: "", "ARQUIVO: ", "configuracao 3: " or
+// "ARQUIVO: configuracao 3: ".
+int prefixo(const Leitor &l, char *p, std::size_t tam)
+{
+    const Escapado arquivo = escapado(l.nome != nullptr ? l.nome : "");
+    const char *dois_pontos = l.nome != nullptr ? ": " : "";
+    if (l.numero == 0)
+        return std::snprintf(p, tam, "%s%s", arquivo.c, dois_pontos);
+    return std::snprintf(p, tam, "%s%sconfiguracao %lld: ", arquivo.c, dois_pontos,
+                         static_cast<long long>(l.numero));
+}
+
+// Where the last token started, for a message: "linha 3", or "ARQUIVO: linha 3".
+const char *onde(Leitor &l)
+{
+    const int k = std::max(0, prefixo(l, l.onde, sizeof l.onde));
+    const auto usado = std::min(static_cast<std::size_t>(k), sizeof l.onde - 1);
+    std::snprintf(l.onde + usado, sizeof l.onde - usado, "linha %lld",
+                  static_cast<long long>(l.linha_lida));
+    return l.onde;
+}
+
+enum class Lido { numero, fim, invalido, grande, falha };
+
+bool eh_espaco(int c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int pule_espacos(Leitor &l)
+{
+    int c = std::getc(l.entrada);
+    for (; eh_espaco(c); c = std::getc(l.entrada))
+        l.linha += c == '\n' ? 1 : 0;
+    return c;
+}
+
+// Keeps the token printable for a one-line ASCII message.
+void guarde(char *&p, std::size_t &tam, int c)
+{
+    if (tam++ == TEXTO_MAX) {
+        p += std::snprintf(p, 4, "...");
+        return;
+    }
+    if (tam <= TEXTO_MAX)
+        p = escape_byte(p, static_cast<unsigned char>(c));
+}
+
+// The end of the input, or a failure to read it (standard input may be a directory).
+Lido lido_no_fim(Leitor &l)
+{
+    if (std::ferror(l.entrada) == 0)
+        return Lido::fim;
+    l.erro = errno != 0 ? errno : EIO;
+    return Lido::falha;
+}
+
+// Reads one whitespace-delimited token: an optional sign and decimal digits, nothing else.
+Lido leia_numero(Leitor &l, std::int32_t &v)
+{
+    int c = pule_espacos(l);
+    if (c == EOF)
+        return lido_no_fim(l); // told at the line of the last token, not of a trailing newline
+    l.linha_lida = l.linha;
+    char *p = l.texto;
+    std::size_t tam = 0;
+    bool negativo = c == '-';
+    bool valido = true;
+    std::int64_t valor = 0;
+    std::size_t digitos = 0;
+    for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
+        guarde(p, tam, c);
+        // A bad token is read no further than its message needs (/dev/zero or a huge token
+        // must not keep the reader going); one out of range a little further, in case a
+        // character shows that it is not a number at all.
+        if (tam > (valido ? TEXTO_MAX + OLHAR_ALEM : TEXTO_MAX) && (!valido || valor > LIMITE))
+            break;
+        if (inicio && (c == '-' || c == '+'))
+            continue;
+        if (c < '0' || c > '9') {
+            valido = false;
+            continue;
+        }
+        digitos++;
+        // Past 2^31 no sign can bring it back into range; stop before it could overflow.
+        if (valor <= LIMITE)
+            valor = valor * 10 + (c - '0');
+    }
+    *p = '\0';
+    if (c == EOF && lido_no_fim(l) == Lido::falha)
+        return Lido::falha;
+    if (eh_espaco(c))
+        std::ungetc(c, l.entrada);
+    if (!valido || digitos == 0)
+        return Lido::invalido;
+    if (valor > LIMITE)
+        return Lido::grande;
+    valor = negativo ? -valor : valor;
+    if (valor < INT32_MIN || valor > INT32_MAX)
+        return Lido::grande;
+    v = static_cast<std::int32_t>(valor);
+    return Lido::numero;
+}
+
+void conte_falha_de_leitura(const char *nome, int erro, std::FILE *erros)
+{
+    avise(erros, "erro ao ler %s: %s", nome != nullptr ? escapado(nome).c : "a entrada",
+          std::strerror(erro));
+}
+
+// Says why a number that had to be there is not.
+void explique(Leitor &l, Lido r, const char *o_que)
+{
+    if (r == Lido::fim)
+        avise(l.erros, "%s: fim da entrada onde se esperava %s", onde(l), o_que);
+    else if (r == Lido::invalido)
+        avise(l.erros, "%s: esperava um numero inteiro para %s, encontrou \"%s\"", onde(l), o_que,
+              l.texto);
+    else if (r == Lido::grande)
+        avise(l.erros, "%s: numero fora do intervalo de 32 bits para %s: \"%s\"", onde(l), o_que,
+              l.texto);
+    else if (r == Lido::falha)
+        conte_falha_de_leitura(l.nome, l.erro, l.erros);
+}
+
+bool exija(Leitor &l, std::int32_t &v, const char *o_que)
+{
+    Lido r = leia_numero(l, v);
+    explique(l, r, o_que);
+    return r == Lido::numero;
+}
+
+bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
+{
+    if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas"))
+        return false;
+    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
+        return true;
+    avise(l.erros, "%s: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d", onde(l), m, n,
+          DIM_MAX);
+    return false;
+}
+
+bool na_capacidade(std::int32_t i, std::int32_t j)
+{
+    return i >= 0 && i < DIM_MAX && j >= 0 && j < DIM_MAX;
+}
+
+std::int64_t positivo(std::int32_t v)
+{
+    return v > 0 ? v : 0;
+}
+
+// Stores one listed cell; positivos follows the sum of the positive live cells.
+bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const std::int32_t (&c)[3], std::int64_t &positivos)
+{
+    auto [i, j, v] = c;
+    if (!na_capacidade(i, j)) {
+        avise(l.erros, "%s: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
+              onde(l), i, j, v, DIM_MAX - 1);
+        return false;
+    }
+    if (i < m && j < n)
+        positivos += positivo(v) - positivo(tab[i][j]);
+    else
+        avise(l.erros, "aviso: %s: casa %d %d %d fora da area de %d x %d; nao tem efeito", onde(l),
+              i, j, v, m, n);
+    tab[i][j] = v;
+    return true;
+}
+
+// Returns false on a bad cell; the end of the input after a whole triple also ends the list.
+bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    std::int64_t positivos = 0;
+    for (;;) {
+        std::int32_t c[3];
+        Lido r = leia_numero(l, c[0]);
+        if (r == Lido::fim) {
+            avise(l.erros, "aviso: %s: a entrada terminou sem o marcador -1; fim da lista",
+                  onde(l));
+            break;
+        }
+        if (r == Lido::numero && c[0] == SENTINELA)
+            break;
+        if (r != Lido::numero) {
+            explique(l, r, "a linha de uma casa");
+            return false;
+        }
+        if (!exija(l, c[1], "a coluna da casa") || !exija(l, c[2], "o valor da casa") ||
+            !guarde_casa(l, tab, m, n, c, positivos))
+            return false;
+    }
+    if (positivos <= INT32_MAX)
+        return true;
+    prefixo(l, l.onde, sizeof l.onde);
+    avise(l.erros, "%sa soma dos valores positivos e %lld graos, acima do limite de %d", l.onde,
+          static_cast<long long>(positivos), INT32_MAX);
+    return false;
+}
+
+} // namespace
+
+bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
+                               std::FILE *saida, std::FILE *erros, const char *nome)
+{
+    mostre_banner(saida);
+    Fonte f{entrada, nome, 1, 0, 0};
+    return leia_configuracao(tab, m, n, f, erros);
+}
+
+bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
+{
+    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
+    bool ok = leia_dimensoes(l, m, n);
+    if (ok) {
+        zere_matriz(tab, m, n);
+        ok = leia_casas(l, tab, m, n);
+    }
+    f.linha = l.linha;
+    return ok;
+}
+
+void mostre_banner(std::FILE *saida)
+{
+    std::fputs("Simulador de monte de areia\n", saida);
+}
+
+bool fonte_no_fim(Fonte &f, std::FILE *erros)
+{
+    int c = std::getc(f.entrada);
+    for (; eh_espaco(c); c = std::getc(f.entrada))
+        f.linha += c == '\n' ? 1 : 0;
+    if (c != EOF) {
+        std::ungetc(c, f.entrada);
+        return false;
+    }
+    f.erro = std::ferror(f.entrada) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (f.erro != 0)
+        conte_falha_de_leitura(f.nome, f.erro, erros);
+    return true;
+}

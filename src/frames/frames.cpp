@@ -1,0 +1,410 @@
+#include "frames/frames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <functional>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+// mkdir -p: every missing component of the path, in order.
+int crie_diretorios(const char *caminho)
+{
+    char buf[PATH_MAX];
+    const std::size_t tam = std::strlen(caminho);
+    if (tam >= sizeof buf)
+        return ENAMETOOLONG;
+    std::memcpy(buf, caminho, tam + 1);
+    for (char *p = buf + 1;; p++) {
+        if (*p != '/' && *p != '\0')
+            continue;
+        const char fim = *p;
+        *p = '\0';
+        if (mkdir(buf, 0777) != 0 && errno != EEXIST)
+            return errno;
+        *p = fim;
+        if (fim == '\0')
+            return 0;
+    }
+}
+
+// The frame's name as the user knows it: inside the directory given, if one was.
+void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
+{
+    char curto[32];
+    nomeie_imagem(curto, instante, q.formato);
+    if (q.nome_dir == nullptr)
+        std::snprintf(nome, sizeof nome, "%s", curto);
+    else
+        std::snprintf(nome, sizeof nome, "%s/%s", q.nome_dir, curto);
+}
+
+} // namespace
+
+void prepare_quadros(Quadros &q)
+{
+    q.ativos = true;
+    q.imagens = true;
+    q.formato = Formato::pgm;
+    q.zoom = 1;
+    q.nome_animacao = nullptr;
+    q.atraso = 4;
+    q.animacao_falhou = false;
+    q.animacao.ativa = false;
+    q.animacao.aberta = false;
+    q.dir = AT_FDCWD;
+    q.modo = ModoArquivo::temporario;
+    q.nome_dir = nullptr;
+    q.escala.tipo = TipoEscala::media;
+    q.falhos = 0;
+    q.ultimo = -1;
+    q.a_cada = 1;
+    q.gravador.iniciadas = 0;
+}
+
+bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
+{
+    prepare_quadros(q);
+    q.imagens = !op.sem_quadros;
+    q.ativos = q.imagens || op.animacao != nullptr;
+    q.formato = op.formato;
+    q.zoom = op.ampliacao;
+    q.nome_animacao = op.animacao;
+    q.atraso = op.atraso;
+    q.nome_dir = op.diretorio;
+    q.escala.tipo = op.escala;
+    q.a_cada = op.a_cada;
+    if (!q.imagens)
+        return true;
+    int erro = 0;
+    if (q.nome_dir != nullptr && (erro = crie_diretorios(q.nome_dir)) == 0) {
+        q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        erro = q.dir < 0 ? errno : 0;
+    }
+    if (erro == 0) {
+        q.modo = modo_de_arquivo(q.dir);
+        return true;
+    }
+    avise(erros, "nao foi possivel criar o diretorio %s: %s", escapado(q.nome_dir).c,
+          std::strerror(erro));
+    return false;
+}
+
+namespace {
+
+// The result of a frame written, told once: the first failure by name, the others counted.
+void colete(Quadros &q, Console &con, Envio &e)
+{
+    if (!e.feito)
+        return;
+    e.feito = false;
+    if (e.erro == 0 || q.falhos++ > 0)
+        return;
+    char nome[PATH_MAX + 32];
+    nomeie_no_diretorio(q, nome, e.instante);
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
+}
+
+// A PGM of one pixel per cell: its whole text formatted from the envelope's values into one
+// buffer (the cached texts of counts, two cells at a time) and written at once.
+int grave_pgm(const Quadros &q, const Envio &e)
+{
+    Trecho trechos[DIM_MAX];
+    for (std::int32_t i = 0; i < e.m; i++)
+        trechos[i] = trecho_na_caixa(e.ocupada, i, e.n);
+    char buf[TAM_IMAGEM_MAX];
+    const std::size_t tam = formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
+    return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
+}
+
+// Any other frame file: its encoder writes it from the pixels.
+int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
+{
+    ArquivoNovo a{};
+    int erro = abra_arquivo(a, q.dir, q.modo);
+    if (erro != 0)
+        return erro;
+    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
+    prepare_escritor(s, a.fd);
+    if (q.formato == Formato::png)
+        codifique_png(s, p);
+    else
+        codifique_pgm(s, p);
+    erro = esvazie(s);
+    if (erro != 0) {
+        descarte_arquivo(a);
+        return erro;
+    }
+    char nome[32];
+    nomeie_imagem(nome, instante, q.formato);
+    return publique_arquivo(a, nome);
+}
+
+// The frame's file and its place in the animation; returns the file's errno, 0 when none.
+int grave_envio(Quadros &q, const Envio &e)
+{
+    const bool texto = q.formato == Formato::pgm && q.zoom == 1;
+    if (texto && !q.animacao.ativa)
+        return q.imagens ? grave_pgm(q, e) : 0;
+    Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
+    preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    int erro = 0;
+    if (q.imagens)
+        erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
+    if (q.nome_animacao != nullptr)
+        acrescente_quadro(q.animacao, e.seq, p);
+    return erro;
+}
+
+// Each writer takes the next frame handed over, until none is left and the run is done. Frames
+// are taken in order and may finish out of order; the run tells their results in order. The
+// run wakes a writer only once a few frames wait, and a writer wakes a waiting run only once
+// half the envelopes are free: each wake-up is a system call and a switch of thread.
+void grave_em_segundo_plano(Quadros &q)
+{
+    Gravador &g = q.gravador;
+    for (;;) {
+        Envio *e = nullptr;
+        {
+            std::unique_lock<std::mutex> trava(g.trava);
+            while (g.tomados == g.entregues && !g.encerrar) {
+                g.dormem++;
+                g.ha_quadro.wait(trava);
+                g.dormem--;
+            }
+            if (g.tomados == g.entregues)
+                return;
+            e = &g.envios[g.tomados++ % ENVIOS];
+        }
+        const int erro = grave_envio(q, *e);
+        bool acorde = false;
+        {
+            std::lock_guard<std::mutex> trava(g.trava);
+            e->erro = erro;
+            e->cheio = false;
+            e->feito = true;
+            g.pendentes--;
+            acorde = g.espera && g.pendentes <= ENVIOS / 2;
+        }
+        if (acorde)
+            g.ha_espaco.notify_one();
+    }
+}
+
+// The values of the occupied box into the envelope; every other cell is 0.
+void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 const Caixa &ocupada)
+{
+    e.m = m;
+    e.n = n;
+    e.ocupada = ocupada;
+    const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
+    for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++)
+        std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
+}
+
+// Without a writer thread the frame is written by the run, from the same envelope.
+void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                std::int32_t m, std::int32_t n, const Caixa &ocupada)
+{
+    Envio &e = q.gravador.envios[0];
+    e.seq = q.gravador.entregues++;
+    e.instante = instante;
+    encha_envio(e, tab, m, n, ocupada);
+    e.erro = grave_envio(q, e);
+    e.feito = true;
+    colete(q, con, e);
+}
+
+// The instant of a frame's name (img, six digits or more, the extension), or -1.
+std::int64_t instante_do_nome(const char *nome, const char *ext)
+{
+    if (std::strncmp(nome, "img", 3) != 0)
+        return -1;
+    std::int64_t v = 0;
+    const char *p = nome + 3;
+    for (; *p >= '0' && *p <= '9' && v <= INT32_MAX; p++)
+        v = v * 10 + (*p - '0');
+    const bool certo = p - nome >= 9 && v <= INT32_MAX && *p == '.' && std::strcmp(p + 1, ext) == 0;
+    return certo ? v : -1;
+}
+
+// Whether this run handed over the frame of the instant.
+bool deste(const Quadros &q, std::int64_t instante)
+{
+    return instante == q.ultimo ||
+           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0);
+}
+
+// Frames of an earlier run among or after this run's, found in one reading of the directory.
+struct Antigos {
+    std::int64_t quantos;
+    std::int64_t primeiro; // the lowest instant of them
+    bool depois;           // every one of them is after this run's last
+};
+
+Antigos ache_antigos(const Quadros &q)
+{
+    Antigos a{0, INT64_MAX, true};
+    const int fd = openat(q.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
+    if (d == nullptr) {
+        if (fd >= 0)
+            close(fd);
+        return a;
+    }
+    while (const dirent *ent = readdir(d)) {
+        const std::int64_t k = instante_do_nome(ent->d_name, extensao(q.formato));
+        if (k < 0 || deste(q, k))
+            continue;
+        a.quantos++;
+        a.primeiro = std::min(a.primeiro, k);
+        a.depois = a.depois && k > q.ultimo;
+    }
+    closedir(d);
+    return a;
+}
+
+void avise_dos_antigos(const Quadros &q, Console &con)
+{
+    const Antigos a = ache_antigos(q);
+    if (a.quantos == 0)
+        return;
+    char nome[PATH_MAX + 32];
+    nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro));
+    if (a.depois)
+        avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+              escapado(nome).c);
+    else
+        avise(con.erros,
+              "aviso: %lld quadro(s) de uma execucao anterior ficaram entre os desta, a partir "
+              "de %s",
+              static_cast<long long>(a.quantos), escapado(nome).c);
+}
+
+void falha_da_animacao(Quadros &q, Console &con)
+{
+    q.animacao_falhou = true;
+    apague_progresso(con.progresso, con.erros);
+    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
+          motivo_da_animacao(q.animacao));
+}
+
+void termine_linhas(Quadros &q, Console &con)
+{
+    Gravador &g = q.gravador;
+    if (g.iniciadas == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        g.encerrar = true;
+    }
+    g.ha_quadro.notify_all();
+    for (std::thread &t : g.linhas)
+        if (t.joinable())
+            t.join();
+    g.iniciadas = 0;
+    for (std::int64_t k = 0; k < ENVIOS; k++)
+        colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
+}
+
+} // namespace
+
+void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
+{
+    Gravador &g = q.gravador;
+    g.encerrar = false;
+    g.dormem = 0;
+    g.espera = false;
+    g.pendentes = 0;
+    g.entregues = 0;
+    g.tomados = 0;
+    g.iniciadas = 0;
+    for (Envio &e : g.envios)
+        e.cheio = e.feito = false;
+    if (!q.ativos)
+        return;
+    if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
+                                                     q.escala.tipo == TipoEscala::cores, q.atraso))
+        falha_da_animacao(q, con);
+    // The stop signals are the run's to handle, between instants: never a writer's.
+    sigset_t todos;
+    sigset_t antes;
+    sigfillset(&todos);
+    pthread_sigmask(SIG_SETMASK, &todos, &antes);
+    for (std::thread &t : g.linhas) {
+        try {
+            t = std::thread(grave_em_segundo_plano, std::ref(q));
+        } catch (const std::system_error &) {
+            break; // the ones started, or the run itself, write every frame
+        }
+        g.iniciadas++;
+    }
+    pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+}
+
+void termine_gravador(Quadros &q, Console &con)
+{
+    termine_linhas(q, con);
+    if (q.animacao.aberta && !feche_animacao(q.animacao))
+        falha_da_animacao(q, con);
+}
+
+void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                  std::int32_t m, std::int32_t n, const Caixa &ocupada)
+{
+    Gravador &g = q.gravador;
+    if (!q.ativos)
+        return;
+    q.ultimo = instante;
+    if (g.iniciadas == 0) {
+        grave_aqui(q, con, instante, tab, m, n, ocupada);
+        return;
+    }
+    Envio &e = g.envios[g.entregues % ENVIOS];
+    {
+        std::unique_lock<std::mutex> trava(g.trava);
+        while (e.cheio) {
+            g.espera = true;
+            g.ha_espaco.wait(trava);
+            g.espera = false;
+        }
+    }
+    colete(q, con, e);
+    e.seq = g.entregues; // only now: a writer may have held the envelope until the wait ended
+    e.instante = instante;
+    encha_envio(e, tab, m, n, ocupada);
+    bool acorde = false;
+    {
+        std::lock_guard<std::mutex> trava(g.trava);
+        e.cheio = true;
+        g.pendentes++;
+        g.entregues++;
+        acorde = g.dormem > 0 && g.pendentes >= ENVIOS / 4;
+    }
+    if (acorde)
+        g.ha_quadro.notify_one();
+}
+
+bool conclua_quadros(Quadros &q, Console &con)
+{
+    if (q.falhos > 0)
+        avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
+              static_cast<long long>(q.falhos));
+    if (q.imagens && q.ultimo >= 0)
+        avise_dos_antigos(q, con);
+    if (q.dir != AT_FDCWD)
+        close(q.dir);
+    q.dir = AT_FDCWD;
+    return q.falhos == 0 && !q.animacao_falhou;
+}

@@ -1,0 +1,53 @@
+// What every picture format is made from: one byte per cell, the colour scale, and the file
+// writer the encoders share. Each format is one file of its own (pgm.cpp, png.cpp, gif.cpp).
+#pragma once
+
+#include "board/board.h"
+#include "picture/scale.h"
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::int32_t CORES = 5;
+// The colour scale: 0, 1, 2 and 3 or more grains, dark to light (viridis at 0, 1/3, 2/3 and 1,
+// a perceptually ordered map), then cells below 0 in a red that no step of the map comes near.
+inline constexpr std::uint8_t PALETA[CORES][3] = {
+    {0x44, 0x01, 0x54}, {0x31, 0x68, 0x8e}, {0x35, 0xb7, 0x79},
+    {0xfd, 0xe7, 0x25}, {0xe4, 0x1a, 0x1c},
+};
+
+// A frame as a picture: per cell its gray (media, graos) or its colour's index (cores).
+struct Pixels {
+    std::int32_t m, n;
+    std::int32_t zoom; // each cell is zoom x zoom pixels
+    bool cores;
+    std::uint8_t v[DIM_MAX][DIM_MAX];
+};
+
+// A cell's byte on the scale.
+std::uint8_t pixel(std::int32_t v, const Escala &e);
+
+// The pixels of a board whose cells outside ocupada are 0.
+void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                     const Caixa &ocupada, const Escala &e, std::int32_t zoom);
+
+// Row i of the picture widened to the zoom: n x zoom bytes into linha.
+void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha);
+
+// A file's bytes on their way to its descriptor, in large writes; the first error is kept.
+struct Escritor {
+    int fd;
+    int erro; // errno of the first failed write, 0 while none
+    std::size_t usado;
+    unsigned char buf[std::size_t{1} << 16];
+};
+void prepare_escritor(Escritor &s, int fd);
+void escreva(Escritor &s, const void *dados, std::size_t tam);
+// Writes what is held; returns s.erro.
+int esvazie(Escritor &s);
+
+// The encoders: the whole file through s; a failure is left in s.erro.
+void codifique_pgm(Escritor &s, const Pixels &p);
+void codifique_png(Escritor &s, const Pixels &p);
+
+const char *extensao(Formato f);

@@ -1,0 +1,215 @@
+#include "picture/pgm.h"
+
+#include "files/files.h"
+#include "picture/image.h"
+#include "text/digits.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The text "%d " of a gray in the low 4 bytes, its length above them.
+std::uint64_t texto_do_cinza(std::int32_t g)
+{
+    char tmp[8] = {};
+    char *fim = escreva_inteiro(tmp, g);
+    *fim++ = ' ';
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, tmp, sizeof bytes);
+    return bytes | static_cast<std::uint64_t>(fim - tmp) << 32;
+}
+
+char *escreva_cinza(char *p, std::uint64_t texto)
+{
+    auto bytes = static_cast<std::uint32_t>(texto);
+    std::memcpy(p, &bytes, sizeof bytes);
+    return p + (texto >> 32);
+}
+
+char *formate_celula(char *p, std::int32_t v, const Escala &e)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    return escreva_cinza(p, u < CACHE_CINZAS ? e.texto[u] : e.por_cinza[cinza_na_escala(v, e)]);
+}
+
+// Two cells at a time where both hold fewer than PAR grains, as most cells of a pile do.
+char *formate_celulas(char *p, const std::int32_t *linha, std::int32_t n, const Escala &e)
+{
+    std::int32_t j = 0;
+    for (; j + 2 <= n; j += 2) {
+        const auto a = static_cast<std::uint32_t>(linha[j]);
+        const auto b = static_cast<std::uint32_t>(linha[j + 1]);
+        if ((a | b) < static_cast<std::uint32_t>(PAR)) {
+            const std::uint32_t k = a * PAR + b;
+            std::memcpy(p, &e.par[k], sizeof e.par[k]);
+            p += e.tam_par[k];
+        } else {
+            p = formate_celula(p, linha[j], e);
+            p = formate_celula(p, linha[j + 1], e);
+        }
+    }
+    return j < n ? formate_celula(p, linha[j], e) : p;
+}
+
+struct LinhaDeZeros {
+    char c[2 * DIM_MAX];
+};
+
+constexpr LinhaDeZeros faca_zeros()
+{
+    LinhaDeZeros z{};
+    for (std::size_t k = 0; k < sizeof z.c; k += 2) {
+        z.c[k] = '0';
+        z.c[k + 1] = ' ';
+    }
+    return z;
+}
+
+// An empty cell is black whatever the scale: "0 ".
+constexpr LinhaDeZeros ZEROS = faca_zeros();
+
+char *formate_zeros(char *p, std::int32_t n)
+{
+    std::memcpy(p, ZEROS.c, 2 * static_cast<std::size_t>(n));
+    return p + 2 * static_cast<std::ptrdiff_t>(n);
+}
+
+char *formate_linha(char *p, const std::int32_t *linha, std::int32_t n, Trecho tr, const Escala &e)
+{
+    if (tr.ini >= tr.fim) {
+        p = formate_zeros(p, n);
+    } else {
+        p = formate_zeros(p, tr.ini);
+        p = formate_celulas(p, linha + tr.ini, tr.fim - tr.ini, e);
+        p = formate_zeros(p, n - tr.fim);
+    }
+    *p++ = '\n';
+    return p;
+}
+
+char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n);
+
+// The whole file, given the occupied span of every row.
+std::size_t formate_quadro(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                           const Escala &e, const Trecho *trechos)
+{
+    char *p = formate_cabecalho(buf, m, n);
+    for (std::int32_t i = 0; i < m; i++)
+        p = formate_linha(p, tab[i], n, trechos[i], e);
+    return static_cast<std::size_t>(p - buf);
+}
+
+char *formate_cabecalho(char *p, std::int32_t m, std::int32_t n)
+{
+    std::memcpy(p, "P2\n", 3);
+    p = escreva_inteiro(p + 3, n);
+    *p++ = ' ';
+    p = escreva_inteiro(p, m);
+    std::memcpy(p, "\n255\n", 5);
+    return p + 5;
+}
+
+} // namespace
+
+std::int32_t cinza(std::int32_t v, double media)
+{
+    // A board without grains (or with a negative total) has no scale: grains are white.
+    if (!(media > 0))
+        return v > 0 ? 255 : 0;
+    // The product is 64-bit, exact in a double, and equal to the 32-bit one wherever that fits.
+    double q = static_cast<double>(std::int64_t{v} * 255) / (media + media);
+    if (q >= 255)
+        return 255;
+    if (q <= 0)
+        return 0;
+    return static_cast<std::int32_t>(q);
+}
+
+std::int32_t cinza_por_graos(std::int32_t v)
+{
+    return v <= 0 ? 0 : v >= 3 ? 255 : 85 * v;
+}
+
+std::int32_t cinza_na_escala(std::int32_t v, const Escala &e)
+{
+    return e.tipo == TipoEscala::graos ? cinza_por_graos(v) : cinza(v, e.media);
+}
+
+void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    e.tipo = tipo;
+    // Every partial sum of the cells is an integer below 2^53, so a double accumulated
+    // cell by cell equals the exact total converted once.
+    e.media = static_cast<double>(total) / (static_cast<double>(n) * static_cast<double>(m));
+    for (std::int32_t g = 0; g < 256; g++)
+        e.por_cinza[g] = texto_do_cinza(g);
+    for (std::int32_t v = 0; v < CACHE_CINZAS; v++)
+        e.texto[v] = e.por_cinza[cinza_na_escala(v, e)];
+    for (std::int32_t k = 0; k < PAR * PAR; k++) {
+        char tmp[16] = {};
+        char *fim = escreva_cinza(escreva_cinza(tmp, e.texto[k / PAR]), e.texto[k % PAR]);
+        std::memcpy(&e.par[k], tmp, sizeof e.par[k]);
+        e.tam_par[k] = static_cast<std::uint8_t>(fim - tmp);
+    }
+}
+
+std::size_t formate_imagem(char *buf, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                           const Escala &e, const Trecho *trechos)
+{
+    if (trechos != nullptr)
+        return formate_quadro(buf, tab, m, n, e, trechos);
+    Trecho achados[DIM_MAX];
+    for (std::int32_t i = 0; i < m; i++)
+        achados[i] = trecho_ocupado(tab[i], n);
+    return formate_quadro(buf, tab, m, n, e, achados);
+}
+
+void nomeie_imagem(char (&nome)[32], std::int32_t instante, Formato f)
+{
+    std::snprintf(nome, sizeof nome, "img%06d.%s", instante, f == Formato::png ? "png" : "pgm");
+}
+
+int escreve_imagem(std::int32_t instante, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Escala e{};
+    prepare_escala(e, TipoEscala::media, total_matriz(tab, m, n), m, n);
+    char nome[32];
+    nomeie_imagem(nome, instante);
+    char buf[TAM_IMAGEM_MAX];
+    return grave_arquivo(AT_FDCWD, ModoArquivo::anonimo, nome, buf,
+                         formate_imagem(buf, tab, m, n, e, nullptr));
+}
+
+int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *dados,
+                 std::size_t tam)
+{
+    char nome[32];
+    nomeie_imagem(nome, instante);
+    return grave_arquivo(dir, modo, nome, dados, tam);
+}
+
+// A zoomed frame, from its grays: each row's text is made once and written zoom times.
+void codifique_pgm(Escritor &s, const Pixels &p)
+{
+    char cabecalho[32];
+    const std::size_t k = static_cast<std::size_t>(
+        formate_cabecalho(cabecalho, p.m * p.zoom, p.n * p.zoom) - cabecalho);
+    escreva(s, cabecalho, k);
+    std::uint64_t textos[256];
+    for (std::int32_t g = 0; g < 256; g++)
+        textos[g] = texto_do_cinza(g);
+    char linha[DIM_MAX * AMPLIACAO_MAX * 4 + 8];
+    for (std::int32_t i = 0; i < p.m; i++) {
+        char *q = linha;
+        for (std::int32_t j = 0; j < p.n; j++)
+            for (std::int32_t r = 0; r < p.zoom; r++)
+                q = escreva_cinza(q, textos[p.v[i][j]]);
+        *q++ = '\n';
+        for (std::int32_t r = 0; r < p.zoom; r++)
+            escreva(s, linha, static_cast<std::size_t>(q - linha));
+    }
+}

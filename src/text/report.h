@@ -1,0 +1,63 @@
+// Where a run's text and messages go, and what went wrong with them.
+#pragma once
+
+#include "text/progress.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+inline constexpr std::size_t TAM_BUFFER_SAIDA = std::size_t{1} << 17;
+
+// Standard output's text, copied into one buffer and written in large contiguous writes
+// (128 KB), whatever the sink. Text printed through the stream itself (the banner, the
+// summary) goes after a flush, so that the order holds.
+struct Console {
+    std::FILE *saida; // the tables and the summary
+    std::FILE *erros; // messages; null keeps them quiet
+    int erro;         // errno of the first failed write on saida, 0 while none
+    Progresso progresso;
+    int fd;            // saida's descriptor, or -1 for a stream without one (tests)
+    std::size_t usado; // bytes of buf in use
+    char buf[TAM_BUFFER_SAIDA];
+};
+
+void prepare_console(Console &con, std::FILE *saida, std::FILE *erros);
+
+// Bytes of a value (a file name, an option's value) shown in a message; past them, "...".
+inline constexpr std::size_t ESCAPADO_MAX = 1024;
+struct Escapado {
+    char c[ESCAPADO_MAX * 4 + 4];
+};
+// The text as printable ASCII, every other byte as \xHH, so that a message stays one line
+// that cannot steer a terminal.
+Escapado escapado(const char *texto);
+// One byte of it at p (room for 4); returns the end.
+char *escape_byte(char *p, unsigned char c);
+
+// One line "areia: ..." on erros (nothing when it is null).
+void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(printf, 2, 3)));
+
+// Record a write result on saida (0 is success); the first failure is told at once.
+void anote_saida(Console &con, int erro);
+
+// Returns 0, or the errno of the failed write of tam bytes on a stream.
+int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam);
+
+// Writes what is held.
+void descarregue(Console &con);
+
+// Appends tam bytes, writing the buffer first when they do not fit (a piece larger than the
+// buffer is written as it lies).
+void copie(Console &con, const char *dados, std::size_t tam);
+
+// Flushes everything and records a failure left in the stream; returns the errno recorded,
+// 0 when none.
+int feche_saida(Console &con);
+
+// A pipe on standard output is enlarged to 1 MB, so that a reader is woken less often: the
+// default 64 KB takes 1.41 of the wall time on W into wc -c, 1.26 on the 32768-grain pile.
+void amplie_pipe(int fd);
+
+// "SIGINT", "SIGTERM" or "SIGHUP", for the message of a run stopped by one.
+const char *nome_do_sinal(int sinal);
