@@ -1,10 +1,10 @@
 // The console table, the frame writer and the step on full 128 x 128 boards, each beside the
 // plain rendering of the same formats (snprintf per cell), so that the ratio shows in one run.
 //   cmake --preset release && cmake --build --preset release && build/release/bench/areia_bench
-#include "step/step.h"
 #include "picture/pgm.h"
-#include "text/table.h"
 #include "reference/simples.h"
+#include "step/step.h"
+#include "text/table.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +15,7 @@
 namespace {
 
 // Small: the counts of a settled pile (0 to 3). Wide: values up to a million, some negative.
-void encha(Tabuleiro &t, bool largos)
+void encha(Tabuleiro t, bool largos)
 {
     std::mt19937 r(42);
     for (auto &linha : t)
@@ -32,7 +32,7 @@ std::FILE *nulo()
 
 void tabela_rapida(benchmark::State &st)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     encha(t, st.range(0) != 0);
     for (auto _ : st)
         benchmark::DoNotOptimize(imprima_matriz(t, DIM_MAX, DIM_MAX, nulo()));
@@ -41,7 +41,7 @@ void tabela_rapida(benchmark::State &st)
 
 void tabela_simples(benchmark::State &st)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     encha(t, st.range(0) != 0);
     for (auto _ : st) {
         std::string s = simples::tabela(t, DIM_MAX, DIM_MAX);
@@ -52,7 +52,7 @@ void tabela_simples(benchmark::State &st)
 
 void imagem_rapida(benchmark::State &st)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     encha(t, st.range(0) != 0);
     std::vector<char> buf(TAM_IMAGEM_MAX);
     Escala e{};
@@ -64,7 +64,7 @@ void imagem_rapida(benchmark::State &st)
 
 void imagem_simples(benchmark::State &st)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     encha(t, st.range(0) != 0);
     for (auto _ : st)
         benchmark::DoNotOptimize(simples::imagem(t, DIM_MAX, DIM_MAX));
@@ -75,10 +75,10 @@ void imagem_simples(benchmark::State &st)
 // frame (a file in the working directory), against the plain step and snprintf rendering.
 // Each iteration starts again from the same board, outside the timing.
 struct Instante {
-    alignas(64) Tabuleiro original;
-    alignas(64) Tabuleiro t;
-    alignas(64) Tabuleiro a;
-    alignas(64) Tabuleiro novo;
+    alignas(64) Casas original;
+    alignas(64) Casas t;
+    alignas(64) Casas a;
+    alignas(64) Casas novo;
 };
 
 void recomece(benchmark::State &st, Instante &x)

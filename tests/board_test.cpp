@@ -19,7 +19,7 @@ TEST(Grau, PorPosicao)
 
 TEST(Matriz, SoAreaVivaConta)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     preencha(t, 2, 3, {1, 2, 3, 4, 5, -6});
     EXPECT_EQ(total_matriz(t, 2, 3), 9);
     EXPECT_EQ(total_matriz(t, 0, 3), 0);
@@ -30,8 +30,8 @@ TEST(Matriz, SoAreaVivaConta)
 
 TEST(Matriz, ZereECopieNaoTocamForaDaArea)
 {
-    alignas(64) Tabuleiro a;
-    alignas(64) Tabuleiro b;
+    alignas(64) Casas a;
+    alignas(64) Casas b;
     preencha(a, 2, 3, {1, 2, 3, 4, 5, 6});
     preencha(b, 0, 0, {});
     copie_matriz(a, b, 2, 3);

@@ -26,7 +26,7 @@ inline std::string capture(const std::function<void(std::FILE *)> &f)
 
 // A board whose live area is filled row by row from the list; the rest holds junk that no
 // operation may read.
-inline void preencha(Tabuleiro &t, int m, int n, std::initializer_list<std::int32_t> valores)
+inline void preencha(Casas &t, int m, int n, std::initializer_list<std::int32_t> valores)
 {
     for (auto &linha : t)
         for (auto &c : linha)
@@ -49,7 +49,7 @@ inline std::int32_t valor_sorteado(std::mt19937 &r)
     }
 }
 
-inline void sorteie(Tabuleiro &t, std::mt19937 &r, int m, int n, int largura)
+inline void sorteie(Casas &t, std::mt19937 &r, int m, int n, int largura)
 {
     for (int i = 0; i < DIM_MAX; i++)
         for (int j = 0; j < DIM_MAX; j++)
@@ -75,7 +75,7 @@ inline std::string onde_difere(const std::string &a, const std::string &b)
 // A pile to run to its end: grains dropped on a few cells of an empty board, now and then a
 // negative or a wide cell or a low background, so that the region of topplings grows, moves
 // and shrinks, rows stop changing, and the table's width moves.
-inline void pilha_sorteada(Tabuleiro &t, std::mt19937 &r, int m, int n)
+inline void pilha_sorteada(Casas &t, std::mt19937 &r, int m, int n)
 {
     auto ate = [&r](int k) { return static_cast<int>(r() % static_cast<std::uint32_t>(k)); };
     preencha(t, m, n, {});

@@ -67,7 +67,7 @@ TEST(Imagem, Exemplos)
         {"sem colunas", 2, 0, {}, "P2\n0 2\n255\n\n\n"},
     };
     for (const auto &c : casos) {
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         preencha(t, c.m, c.n, c.valores);
         EXPECT_EQ(imagem(t, c.m, c.n), c.texto) << c.nome;
     }
@@ -81,7 +81,7 @@ TEST(Imagem, IgualAoSnprintf)
     for (int k = 0; k < 600; k++) {
         int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 12));
         int n = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 12));
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         sorteie(t, r, m, n, k % 3);
         ASSERT_EQ(imagem(t, m, n), simples::imagem(t, m, n)) << m << "x" << n << " caso " << k;
     }
@@ -89,7 +89,7 @@ TEST(Imagem, IgualAoSnprintf)
 
 TEST(Imagem, GravaESobrescreve)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     preencha(t, 1, 2, {1, 0});
     ASSERT_EQ(escreve_imagem(123456, t, 1, 2), 0);
     preencha(t, 1, 1, {1});

@@ -1,5 +1,5 @@
-#include "helpers.h"
 #include "cli/reader.h"
+#include "helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct Resultado {
     std::string resto; // what was left unread on the input
 };
 
-Resultado leia(const char *texto, Tabuleiro &t)
+Resultado leia(const char *texto, Tabuleiro t)
 {
     Resultado r{false, -7, -7, {}, {}};
     std::FILE *entrada = fmemopen(const_cast<char *>(texto), std::strlen(texto), "r");
@@ -51,7 +51,7 @@ TEST(Leitura, ConfiguracoesValidas)
         {"sem -1 no fim", "1 2 0 1 3", 1, 2, {0, 3}, ""},
     };
     for (const auto &c : casos) {
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         preencha(t, 0, 0, {});
         Resultado r = leia(c.texto, t);
         ASSERT_TRUE(r.ok) << c.nome << ": " << r.erros;
@@ -68,7 +68,7 @@ TEST(Leitura, ConfiguracoesValidas)
 // The messages themselves are checked against the real program; here, what is kept and said.
 TEST(Leitura, AvisosEErros)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     Resultado r = leia("2 2\n1 5 8\n-1\n", t);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(t[1][5], 8);

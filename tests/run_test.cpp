@@ -1,6 +1,6 @@
-#include "run/run.h"
 #include "helpers.h"
 #include "reference/simples.h"
+#include "run/run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 std::string resumo(std::int32_t m, std::int32_t n, std::initializer_list<std::int32_t> valores)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     preencha(t, m, n, valores);
     std::string s = capture([&](std::FILE *f) {
         Execucao ex;
@@ -103,7 +103,7 @@ TEST(Simule, GraosSeConservam)
     for (int k = 0; k < 40; k++) {
         int m = 1 + static_cast<int>(r() % 6);
         int n = 1 + static_cast<int>(r() % 6);
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++)
                 t[i][j] = static_cast<std::int32_t>(r() % 7) - 1;
@@ -121,10 +121,10 @@ TEST(Simule, GraosSeConservam)
 namespace {
 
 // The plain run's per-instant text: each step by the plain rule, each table by snprintf.
-std::string instantes_simples(Tabuleiro &t, int m, int n, int limite)
+std::string instantes_simples(Tabuleiro t, int m, int n, int limite)
 {
-    static Tabuleiro ativ;
-    static Tabuleiro novo;
+    static Casas ativ;
+    static Casas novo;
     int ativas = 0;
     for (int i = 0; i < m; i++)
         for (int j = 0; j < n; j++) {
@@ -154,8 +154,8 @@ TEST(Simule, TabelasIguaisAoSimplesEmTodaARodada)
     for (int k = 0; k < 40; k++) {
         const int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 20));
         const int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 20));
-        alignas(64) static Tabuleiro inicial;
-        alignas(64) static Tabuleiro t;
+        alignas(64) static Casas inicial;
+        alignas(64) static Casas t;
         pilha_sorteada(inicial, r, m, n);
         copie_matriz(inicial, t, m, n);
         const std::string esperado = instantes_simples(t, m, n, LIMITE);

@@ -1,6 +1,6 @@
-#include "step/step.h"
 #include "helpers.h"
 #include "reference/simples.h"
+#include "step/step.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 
 namespace {
 
-int passo_simples(Tabuleiro &t, Tabuleiro &a, int m, int n, int instante, int &novas)
+int passo_simples(Tabuleiro t, Tabuleiro a, int m, int n, int instante, int &novas)
 {
-    static Tabuleiro novo;
+    static Casas novo;
     return simples::passo(t, a, novo, m, n, instante, novas);
 }
 
@@ -78,8 +78,8 @@ TEST(Espalhe, Casos)
         {"1x1 sempre tomba", 1, 1, 7, {5}, {-1}, {5}, {7}, 1, 1},
     };
     for (const auto &c : casos) {
-        alignas(64) Tabuleiro t;
-        alignas(64) Tabuleiro a;
+        alignas(64) Casas t;
+        alignas(64) Casas a;
         preencha(t, c.m, c.n, c.antes);
         preencha(a, c.m, c.n, c.ativ_antes);
         alignas(64) Passo passo;
@@ -95,8 +95,8 @@ TEST(Espalhe, Casos)
 
 TEST(Espalhe, SemLinhasNadaTomba)
 {
-    alignas(64) Tabuleiro t;
-    alignas(64) Tabuleiro a;
+    alignas(64) Casas t;
+    alignas(64) Casas a;
     preencha(t, 0, 0, {});
     std::int32_t novas = -9;
     alignas(64) Passo passo;
@@ -112,10 +112,10 @@ TEST(Espalhe, IgualAoPassoSimples)
     for (int k = 0; k < 300; k++) {
         int m = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 9));
         int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 9));
-        alignas(64) Tabuleiro t;
-        alignas(64) Tabuleiro a;
-        alignas(64) Tabuleiro t2;
-        alignas(64) Tabuleiro a2;
+        alignas(64) Casas t;
+        alignas(64) Casas a;
+        alignas(64) Casas t2;
+        alignas(64) Casas a2;
         sorteie(t, r, m, n, k % 3);
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++)
@@ -144,10 +144,10 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
     for (int k = 0; k < 120; k++) {
         const int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 24));
         const int n = 1 + static_cast<int>(r() % (k % 5 == 0 ? 128 : 24));
-        alignas(64) Tabuleiro t;
-        alignas(64) Tabuleiro a;
-        alignas(64) Tabuleiro t2;
-        alignas(64) Tabuleiro a2;
+        alignas(64) Casas t;
+        alignas(64) Casas a;
+        alignas(64) Casas t2;
+        alignas(64) Casas a2;
         pilha_sorteada(t, r, m, n);
         for (int i = 0; i < m; i++)
             for (int j = 0; j < n; j++)

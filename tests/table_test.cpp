@@ -1,6 +1,6 @@
 #include "helpers.h"
-#include "text/table.h"
 #include "reference/simples.h"
+#include "text/table.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ TEST(Tabela, LarguraDoCampo)
         {"sem colunas nem linhas", 0, 0, {}, 0},
     };
     for (const auto &c : casos) {
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         preencha(t, c.m, c.n, c.valores);
         EXPECT_EQ(largura_campo(t, c.m, c.n), c.largura) << c.nome;
     }
@@ -41,7 +41,7 @@ TEST(Tabela, LarguraDoCampo)
 
 TEST(Tabela, Exemplos)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     preencha(t, 2, 3, {2, 0, 0, 0, 0, 3});
     EXPECT_EQ(tabela(t, 2, 3), "      0   1   2 \n"
                                "    +---+---+---+\n"
@@ -71,7 +71,7 @@ TEST(Tabela, IgualAoSnprintf)
     for (int k = 0; k < 600; k++) {
         int m = 1 + static_cast<int>(r() % (k % 4 == 0 ? 128 : 12));
         int n = 1 + static_cast<int>(r() % (k % 3 == 0 ? 128 : 12));
-        alignas(64) Tabuleiro t;
+        alignas(64) Casas t;
         sorteie(t, r, m, n, k % 3);
         ASSERT_EQ(tabela(t, m, n), simples::tabela(t, m, n)) << m << "x" << n << " caso " << k;
     }
@@ -80,7 +80,7 @@ TEST(Tabela, IgualAoSnprintf)
 // The widest rows at every height, so that the buffer fills at every possible point.
 TEST(Tabela, LinhasLargasEmTodaAltura)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     for (int m = 1; m <= DIM_MAX; m++) {
         preencha(t, m, DIM_MAX, {INT32_MIN});
         t[m - 1][DIM_MAX - 1] = INT32_MAX;
@@ -90,7 +90,7 @@ TEST(Tabela, LinhasLargasEmTodaAltura)
 
 TEST(Tabela, ErroDeEscritaVolta)
 {
-    alignas(64) Tabuleiro t;
+    alignas(64) Casas t;
     preencha(t, 4, 4, {});
     std::FILE *cheio = std::fopen("/dev/full", "w");
     ASSERT_NE(cheio, nullptr);

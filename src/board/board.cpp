@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -8,9 +9,9 @@
 namespace {
 
 // Live dimensions clamped to the capacity, so that a bad pair can never reach outside it.
-bool area_vazia(std::int32_t m, std::int32_t n)
+bool area_vazia(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    return m <= 0 || n <= 0 || m > DIM_MAX || n > DIM_MAX;
+    return !cabe(tab, m, n);
 }
 
 std::size_t bytes_da_linha(std::int32_t n)
@@ -61,17 +62,17 @@ Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n)
     return {ini, fim};
 }
 
-void zere_matriz(Tabuleiro &tab, std::int32_t m, std::int32_t n)
+void zere_matriz(Tabuleiro tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
+    if (area_vazia(tab, m, n))
         return;
     for (std::int32_t i = 0; i < m; i++)
         std::memset(tab[i], 0, bytes_da_linha(n));
 }
 
-void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, std::int32_t n)
+void copie_matriz(const Tabuleiro &origem, Tabuleiro destino, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
+    if (area_vazia(origem, m, n) || area_vazia(destino, m, n))
         return;
     for (std::int32_t i = 0; i < m; i++)
         std::memcpy(destino[i], origem[i], bytes_da_linha(n));
@@ -79,11 +80,38 @@ void copie_matriz(const Tabuleiro &origem, Tabuleiro &destino, std::int32_t m, s
 
 std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (area_vazia(m, n))
+    if (area_vazia(tab, m, n))
         return 0;
     std::int64_t soma = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             soma += tab[i][j];
     return soma;
+}
+
+Memoria::~Memoria()
+{
+    std::free(c);
+}
+
+std::size_t bytes_do_tabuleiro(std::int32_t m, std::int32_t n)
+{
+    return static_cast<std::size_t>(m) * static_cast<std::size_t>(passo_para(n)) *
+           sizeof(std::int32_t);
+}
+
+bool aloque_tabuleiro(Memoria &mem, Tabuleiro tab, std::int32_t m, std::int32_t n)
+{
+    if (m <= 0 || n <= 0 || m > DIM_LIMITE || n > DIM_LIMITE)
+        return false;
+    const std::size_t bytes = bytes_do_tabuleiro(m, n);
+    std::free(mem.c);
+    // aligned_alloc wants a multiple of the alignment: every row is whole cache lines.
+    mem.c = static_cast<std::int32_t *>(std::aligned_alloc(64, bytes));
+    mem.bytes = mem.c == nullptr ? 0 : bytes;
+    if (mem.c == nullptr)
+        return false;
+    std::memset(mem.c, 0, bytes);
+    tab = Tabuleiro(mem.c, passo_para(n), m);
+    return true;
 }

@@ -28,7 +28,7 @@ void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *pa
     morra_pelo_sinal(*parada);
 }
 
-bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, std::int32_t &m, std::int32_t &n)
+bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro tab, std::int32_t &m, std::int32_t &n)
 {
     if (!ex.op.json)
         mostre_banner(ex.con.saida);
@@ -42,7 +42,7 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
 {
     Fonte f{entrada, nome, 1, 0, 0};
     const volatile std::sig_atomic_t *parada = nullptr;
-    alignas(64) Tabuleiro tab;
+    alignas(64) Casas tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
     int status = 0;

@@ -69,7 +69,7 @@ int rode(const Opcoes &op, Execucao &ex)
             std::fclose(entrada);
         return 1;
     }
-    alignas(64) Tabuleiro tab;
+    alignas(64) Casas tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (!op.json)

@@ -181,7 +181,7 @@ std::int64_t positivo(std::int32_t v)
 }
 
 // Stores one listed cell; positivos follows the sum of the positive live cells.
-bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
+bool guarde_casa(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n,
                  const std::int32_t (&c)[3], std::int64_t &positivos)
 {
     auto [i, j, v] = c;
@@ -200,7 +200,7 @@ bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
 }
 
 // Returns false on a bad cell; the end of the input after a whole triple also ends the list.
-bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
+bool leia_casas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
 {
     std::int64_t positivos = 0;
     for (;;) {
@@ -231,7 +231,7 @@ bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 
 } // namespace
 
-bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
+bool leia_configuracao_inicial(Tabuleiro tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
                                std::FILE *saida, std::FILE *erros, const char *nome)
 {
     mostre_banner(saida);
@@ -239,7 +239,7 @@ bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n,
     return leia_configuracao(tab, m, n, f, erros);
 }
 
-bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
+bool leia_configuracao(Tabuleiro tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
 {
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
     bool ok = leia_dimensoes(l, m, n);

@@ -10,7 +10,7 @@ void mostre_banner(std::FILE *saida);
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
 // told erros why (unless it is null), when the input cannot be run. Messages name the file
 // nome, or only the line when it is null (standard input).
-bool leia_configuracao_inicial(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
+bool leia_configuracao_inicial(Tabuleiro tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
                                std::FILE *saida, std::FILE *erros, const char *nome = nullptr);
 
 // Where the configurations of a batch come from: each one ends at its -1, and the next begins.
@@ -24,8 +24,7 @@ struct Fonte {
 
 // One configuration, with no banner; messages name the file, the configuration's number (in a
 // batch) and the line.
-bool leia_configuracao(Tabuleiro &tab, std::int32_t &m, std::int32_t &n, Fonte &f,
-                       std::FILE *erros);
+bool leia_configuracao(Tabuleiro tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros);
 // Skips whitespace; true when the input ends there, or cannot be read (f.erro set, told on
 // erros).
 bool fonte_no_fim(Fonte &f, std::FILE *erros);

@@ -20,7 +20,7 @@ struct Envio {
     bool cheio; // handed over, not yet written
     bool feito; // written; its result not yet told
     Caixa ocupada;
-    alignas(64) Tabuleiro valores; // only the occupied box is filled
+    alignas(64) Casas valores; // only the occupied box is filled
 };
 
 // Frames in flight at most: enough that neither side waits for the other at every frame.

@@ -123,7 +123,7 @@ bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
 
 // Steps until the run ends; false when it was cut short (a signal, a failed standard output,
 // the end of the instant counter), with no summary to print.
-bool evolua(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n, Contagem &c,
+bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Contagem &c,
             Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
 {
     const std::int32_t casas = m * n;
@@ -193,7 +193,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.numero = 0;
 }
 
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n)
+std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
 {
     std::int32_t ativas = 0;
     for (std::int32_t i = 0; i < m; i++) {
@@ -206,7 +206,7 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
     return ativas;
 }
 
-void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
+void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     alignas(64) Passo passo;
     prepare_passo(passo, tab, m, n);
@@ -218,7 +218,7 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
-    alignas(64) Tabuleiro ativ;
+    alignas(64) Casas ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
     bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);

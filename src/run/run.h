@@ -30,8 +30,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros);
 
 // Fills ativ for the configuration read: 0 where a cell is already unstable, -1 elsewhere.
 // Returns how many cells got 0.
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
-                              std::int32_t n);
+std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n);
 
 // The frames' part of the options.
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op);
@@ -40,7 +39,7 @@ PedidoDeQuadros pedido_de_quadros(const Opcoes &op);
 bool mostra_o_inicio(const Opcoes &op);
 
 // On return tab holds the last state computed.
-void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex);
+void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);
 
 // When a stop was asked and not yet told: flushes standard output, tells at which instant and
 // returns true (as it does once told); the caller then dies by ex.sinal.

@@ -89,7 +89,7 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
 
 // Marks the unstable cells of the box and records first topplings; returns the box of the
 // cells that topple and, through tombos, how many.
-Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m,
+Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m,
                    std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
 {
     const Caixa &b = p.mexida;
@@ -115,7 +115,7 @@ Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro &ativ, std::int32_t
 }
 
 // New values for the box of the cells that toppled and their neighbours.
-void derrame_caixa(Passo &p, Tabuleiro &tab, const Caixa &c, std::int32_t m)
+void derrame_caixa(Passo &p, Tabuleiro tab, const Caixa &c, std::int32_t m)
 {
     for (std::int32_t i = c.i0; i < c.i1; i++)
         derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), p.tomba[i] + 1 + c.j0,
@@ -150,7 +150,7 @@ void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
     }
 }
 
-std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n,
+std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
                      std::int32_t instante, std::int32_t &novas, Passo &p)
 {
     novas = 0;

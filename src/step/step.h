@@ -20,5 +20,5 @@ void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ. Returns
 // how many cells toppled; novas gets how many of them toppled first.
-std::int32_t espalhe(Tabuleiro &tab, Tabuleiro &ativ, std::int32_t m, std::int32_t n,
+std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
                      std::int32_t instante, std::int32_t &novas, Passo &p);

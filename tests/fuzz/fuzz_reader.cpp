@@ -1,7 +1,7 @@
 // libFuzzer target: arbitrary bytes through the reader, and the run on what it accepts.
 // Boards, grains and instants are bounded so that one input runs in milliseconds.
-#include "run/run.h"
 #include "cli/reader.h"
+#include "run/run.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::FILE *nulo = ambiente().nulo;
     if (entrada == nullptr)
         std::abort();
-    alignas(64) Tabuleiro tab;
+    alignas(64) Casas tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (leia_configuracao_inicial(tab, m, n, entrada, nulo, nullptr) && pequeno(tab, m, n)) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-Tabuleiro tab, ativ, novo; // plain statics: this yardstick is not the product
+Casas tab, ativ, novo; // plain statics: this yardstick is not the product
 
 int grau_simples(int i, int j, int m, int n)
 {

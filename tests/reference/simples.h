@@ -84,8 +84,7 @@ inline std::string imagem(const Tabuleiro &tab, int m, int n)
 }
 
 // The step as first written: scatter into a cleared board, cell by cell.
-inline int passo(Tabuleiro &t, Tabuleiro &a, Tabuleiro &novo, int m, int n, int instante,
-                 int &novas)
+inline int passo(Tabuleiro t, Tabuleiro a, Tabuleiro novo, int m, int n, int instante, int &novas)
 {
     novas = 0;
     int tombos = 0;
