@@ -16,11 +16,13 @@ struct Resultado {
 
 Resultado leia(const char *texto, Tabuleiro t)
 {
+    Memoria mem;
     Resultado r{false, -7, -7, {}, {}};
     std::FILE *entrada = fmemopen(const_cast<char *>(texto), std::strlen(texto), "r");
     std::FILE *nulo = std::fopen("/dev/null", "w");
-    r.erros = capture(
-        [&](std::FILE *e) { r.ok = leia_configuracao_inicial(t, r.m, r.n, entrada, nulo, e); });
+    r.erros = capture([&](std::FILE *e) {
+        r.ok = leia_configuracao_inicial(t, mem, r.m, r.n, entrada, nulo, e);
+    });
     for (int c = std::getc(entrada); c != EOF; c = std::getc(entrada))
         r.resto += static_cast<char>(c);
     std::fclose(nulo);

@@ -89,6 +89,22 @@ std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
     return soma;
 }
 
+Bloco::~Bloco()
+{
+    std::free(p);
+}
+
+bool reserve_bloco(Bloco &b, std::size_t bytes)
+{
+    if (b.p != nullptr && b.bytes >= bytes)
+        return true;
+    std::free(b.p);
+    const std::size_t redondo = (bytes + 63) / 64 * 64;
+    b.p = std::aligned_alloc(64, redondo == 0 ? 64 : redondo);
+    b.bytes = b.p == nullptr ? 0 : bytes;
+    return b.p != nullptr;
+}
+
 Memoria::~Memoria()
 {
     std::free(c);
@@ -100,17 +116,21 @@ std::size_t bytes_do_tabuleiro(std::int32_t m, std::int32_t n)
            sizeof(std::int32_t);
 }
 
-bool aloque_tabuleiro(Memoria &mem, Tabuleiro tab, std::int32_t m, std::int32_t n)
+bool aloque_tabuleiro(Memoria &mem, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    if (m <= 0 || n <= 0 || m > DIM_LIMITE || n > DIM_LIMITE)
+    // A little past the limit: the step's marks carry padding rows and columns.
+    if (m <= 0 || n <= 0 || m > DIM_LIMITE + 16 || n > DIM_LIMITE + 16)
         return false;
     const std::size_t bytes = bytes_do_tabuleiro(m, n);
-    std::free(mem.c);
-    // aligned_alloc wants a multiple of the alignment: every row is whole cache lines.
-    mem.c = static_cast<std::int32_t *>(std::aligned_alloc(64, bytes));
-    mem.bytes = mem.c == nullptr ? 0 : bytes;
-    if (mem.c == nullptr)
-        return false;
+    // Kept when it is large enough: a batch of large boards allocates once.
+    if (mem.c == nullptr || mem.bytes < bytes) {
+        std::free(mem.c);
+        // aligned_alloc wants a multiple of the alignment: every row is whole cache lines.
+        mem.c = static_cast<std::int32_t *>(std::aligned_alloc(64, bytes));
+        mem.bytes = mem.c == nullptr ? 0 : bytes;
+        if (mem.c == nullptr)
+            return false;
+    }
     std::memset(mem.c, 0, bytes);
     tab = Tabuleiro(mem.c, passo_para(n), m);
     return true;

@@ -19,6 +19,7 @@ struct Tabuleiro {
     std::int64_t passo;  // also the capacity in columns
     std::int32_t linhas; // the capacity in rows
 
+    Tabuleiro() : c(nullptr), passo(0), linhas(0) {}
     // NOLINTNEXTLINE(google-explicit-constructor): a board in automatic storage is a board
     Tabuleiro(Casas &k) : c(&k[0][0]), passo(DIM_MAX), linhas(DIM_MAX) {}
     // Read through a const view only: the cells are never written through it.
@@ -87,8 +88,21 @@ struct Memoria {
     ~Memoria();
 };
 
+// Bytes allocated once, 64-byte aligned, freed with the owner; p is null when none.
+struct Bloco {
+    void *p = nullptr;
+    std::size_t bytes = 0;
+    Bloco() = default;
+    Bloco(const Bloco &) = delete;
+    Bloco &operator=(const Bloco &) = delete;
+    ~Bloco();
+};
+
+// At least bytes in b (kept when it already holds as many); false when they cannot be had.
+bool reserve_bloco(Bloco &b, std::size_t bytes);
+
 // A board of m x n cells (any size up to DIM_LIMITE) in mem, zeroed; false when the memory
 // cannot be had.
-bool aloque_tabuleiro(Memoria &mem, Tabuleiro tab, std::int32_t m, std::int32_t n);
+bool aloque_tabuleiro(Memoria &mem, Tabuleiro &tab, std::int32_t m, std::int32_t n);
 // Bytes that aloque_tabuleiro takes for m x n.
 std::size_t bytes_do_tabuleiro(std::int32_t m, std::int32_t n);

@@ -28,28 +28,31 @@ void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *pa
     morra_pelo_sinal(*parada);
 }
 
-bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro tab, std::int32_t &m, std::int32_t &n)
+bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, Memoria &mem, std::int32_t &m,
+                  std::int32_t &n)
 {
     if (!ex.op.json)
         mostre_banner(ex.con.saida);
     f.numero = ex.numero;
-    return leia_configuracao(tab, m, n, f, ex.con.erros);
+    return leia_configuracao(tab, mem, m, n, f, ex.con.erros) && reserve_execucao(ex, tab, m, n);
 }
 
 } // namespace
 
 int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
 {
-    Fonte f{entrada, nome, 1, 0, 0};
+    Fonte f{entrada, nome, 1, 0, 0, 0};
     const volatile std::sig_atomic_t *parada = nullptr;
-    alignas(64) Casas tab;
+    alignas(64) Casas casas;
+    Memoria memoria; // boards larger than DIM_MAX a side, kept for the next one
     std::int32_t m = 0;
     std::int32_t n = 0;
     int status = 0;
     for (std::int64_t k = 1; status == 0 && !fonte_no_fim(f, ex.con.erros); k++) {
         pare_entre_configuracoes(ex, parada);
         reinicie(ex, k);
-        if (!leia_proxima(ex, f, tab, m, n)) {
+        Tabuleiro tab = casas;
+        if (!leia_proxima(ex, f, tab, memoria, m, n)) {
             status = 1;
             break;
         }

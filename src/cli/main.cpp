@@ -48,6 +48,22 @@ std::FILE *abra_entrada(const Opcoes &op)
     return f;
 }
 
+// giflib takes at most 65535 pixels a side.
+bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n)
+{
+    constexpr std::int64_t LADO_MAX = 65535;
+    const std::int64_t altura = std::int64_t{m} * op.ampliacao;
+    const std::int64_t largura = std::int64_t{n} * op.ampliacao;
+    if (op.animacao == nullptr || (altura <= LADO_MAX && largura <= LADO_MAX))
+        return true;
+    std::fflush(stdout);
+    avise(stderr,
+          "animacao de %lld x %lld pixels: o GIF vai ate %lld pixels por lado (use um -z menor)",
+          static_cast<long long>(largura), static_cast<long long>(altura),
+          static_cast<long long>(LADO_MAX));
+    return false;
+}
+
 int rode(const Opcoes &op, Execucao &ex)
 {
     prepare_execucao(ex, stdout, stderr);
@@ -69,19 +85,23 @@ int rode(const Opcoes &op, Execucao &ex)
             std::fclose(entrada);
         return 1;
     }
-    alignas(64) Casas tab;
+    alignas(64) Casas casas;
+    Tabuleiro tab = casas;
+    Memoria memoria; // a board larger than DIM_MAX a side
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (!op.json)
         mostre_banner(stdout);
-    Fonte f{entrada, op.arquivo, 1, 0, 0};
-    const bool lido = leia_configuracao(tab, m, n, f, stderr);
+    Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
+    const bool lido = leia_configuracao(tab, memoria, m, n, f, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
-    if (!lido) {
+    if (!lido || !reserve_execucao(ex, tab, m, n)) {
         std::fflush(stdout);
         return 1;
     }
+    if (!animacao_cabe(op, m, n))
+        return 2;
     if (!op.resumo && mostra_o_inicio(op)) {
         std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
         anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));

@@ -163,16 +163,25 @@ bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
 {
     if (!exija(l, m, "o numero de linhas") || !exija(l, n, "o numero de colunas"))
         return false;
-    if (m >= 1 && m <= DIM_MAX && n >= 1 && n <= DIM_MAX)
+    if (m >= 1 && m <= DIM_LIMITE && n >= 1 && n <= DIM_LIMITE)
         return true;
     avise(l.erros, "%s: dimensoes invalidas %d x %d: linhas e colunas vao de 1 a %d", onde(l), m, n,
-          DIM_MAX);
+          DIM_LIMITE);
     return false;
 }
 
-bool na_capacidade(std::int32_t i, std::int32_t j)
+// A board up to DIM_MAX a side stays where it is; a larger one is allocated once, here.
+bool reserve_tabuleiro(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t m, std::int32_t n,
+                       std::size_t bytes_max)
 {
-    return i >= 0 && i < DIM_MAX && j >= 0 && j < DIM_MAX;
+    if (m <= DIM_MAX && n <= DIM_MAX)
+        return true;
+    if ((bytes_max == 0 || bytes_do_tabuleiro(m, n) <= bytes_max) &&
+        aloque_tabuleiro(mem, tab, m, n))
+        return true;
+    avise(l.erros, "memoria insuficiente para um tabuleiro de %d x %d (%zu bytes)", m, n,
+          bytes_do_tabuleiro(m, n));
+    return false;
 }
 
 std::int64_t positivo(std::int32_t v)
@@ -185,7 +194,13 @@ bool guarde_casa(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n,
                  const std::int32_t (&c)[3], std::int64_t &positivos)
 {
     auto [i, j, v] = c;
-    if (!na_capacidade(i, j)) {
+    const bool grande = m > DIM_MAX || n > DIM_MAX;
+    if (grande && (i < 0 || i >= m || j < 0 || j >= n)) {
+        avise(l.erros, "%s: casa fora do tabuleiro: %d %d %d (linhas de 0 a %d, colunas de 0 a %d)",
+              onde(l), i, j, v, m - 1, n - 1);
+        return false;
+    }
+    if (!grande && !(i >= 0 && i < DIM_MAX && j >= 0 && j < DIM_MAX)) {
         avise(l.erros, "%s: casa fora do tabuleiro: %d %d %d (linha e coluna vao de 0 a %d)",
               onde(l), i, j, v, DIM_MAX - 1);
         return false;
@@ -231,18 +246,20 @@ bool leia_casas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
 
 } // namespace
 
-bool leia_configuracao_inicial(Tabuleiro tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
-                               std::FILE *saida, std::FILE *erros, const char *nome)
+bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
+                               std::FILE *entrada, std::FILE *saida, std::FILE *erros,
+                               const char *nome)
 {
     mostre_banner(saida);
-    Fonte f{entrada, nome, 1, 0, 0};
-    return leia_configuracao(tab, m, n, f, erros);
+    Fonte f{entrada, nome, 1, 0, 0, 0};
+    return leia_configuracao(tab, mem, m, n, f, erros);
 }
 
-bool leia_configuracao(Tabuleiro tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
+bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
+                       std::FILE *erros)
 {
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
-    bool ok = leia_dimensoes(l, m, n);
+    bool ok = leia_dimensoes(l, m, n) && reserve_tabuleiro(l, tab, mem, m, n, f.bytes_max);
     if (ok) {
         zere_matriz(tab, m, n);
         ok = leia_casas(l, tab, m, n);

@@ -10,21 +10,26 @@ void mostre_banner(std::FILE *saida);
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
 // told erros why (unless it is null), when the input cannot be run. Messages name the file
 // nome, or only the line when it is null (standard input).
-bool leia_configuracao_inicial(Tabuleiro tab, std::int32_t &m, std::int32_t &n, std::FILE *entrada,
-                               std::FILE *saida, std::FILE *erros, const char *nome = nullptr);
+// tab is a board of automatic storage; one larger than DIM_MAX a side is allocated in mem and
+// tab then views it.
+bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
+                               std::FILE *entrada, std::FILE *saida, std::FILE *erros,
+                               const char *nome = nullptr);
 
 // Where the configurations of a batch come from: each one ends at its -1, and the next begins.
 struct Fonte {
     std::FILE *entrada;
-    const char *nome;    // of the file, null for standard input
-    std::int64_t linha;  // of the next character, counted across configurations
-    std::int64_t numero; // of the configuration being read, from 1; 0 outside a batch
-    int erro;            // errno of a failed read, 0 while none
+    const char *nome;      // of the file, null for standard input
+    std::int64_t linha;    // of the next character, counted across configurations
+    std::int64_t numero;   // of the configuration being read, from 1; 0 outside a batch
+    int erro;              // errno of a failed read, 0 while none
+    std::size_t bytes_max; // of a board allocated for the input; 0: as much as memory allows
 };
 
 // One configuration, with no banner; messages name the file, the configuration's number (in a
 // batch) and the line.
-bool leia_configuracao(Tabuleiro tab, std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros);
+bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
+                       std::FILE *erros);
 // Skips whitespace; true when the input ends there, or cannot be read (f.erro set, told on
 // erros).
 bool fonte_no_fim(Fonte &f, std::FILE *erros);

@@ -69,6 +69,23 @@ void prepare_quadros(Quadros &q)
     q.ultimo = -1;
     q.a_cada = 1;
     q.gravador.iniciadas = 0;
+    q.grande = false;
+}
+
+std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m, std::int32_t n)
+{
+    if (!q.ativos || (m <= DIM_MAX && n <= DIM_MAX))
+        return 0;
+    return static_cast<std::size_t>(m) * static_cast<std::size_t>(n) + bytes_da_fila(n, q.zoom);
+}
+
+bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n)
+{
+    q.grande = m > DIM_MAX || n > DIM_MAX;
+    if (!q.ativos || !q.grande)
+        return true;
+    return reserve_bloco(q.pixels, static_cast<std::size_t>(m) * static_cast<std::size_t>(n)) &&
+           reserve_bloco(q.fila, bytes_da_fila(n, q.zoom));
 }
 
 bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
@@ -115,15 +132,38 @@ void colete(Quadros &q, Console &con, Envio &e)
     avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
+// The PGM of a large board, formatted row by row into the reserved row and written through a
+// file writer: the same bytes as the whole text at once.
+int grave_pgm_grande(const Quadros &q, const Envio &e)
+{
+    ArquivoNovo a{};
+    int erro = abra_arquivo(a, q.dir, q.modo);
+    if (erro != 0)
+        return erro;
+    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
+    prepare_escritor(s, a.fd);
+    codifique_pgm_texto(s, e.vista, e.m, e.n, q.escala, e.ocupada, static_cast<char *>(q.fila.p));
+    erro = esvazie(s);
+    if (erro != 0) {
+        descarte_arquivo(a);
+        return erro;
+    }
+    char nome[32];
+    nomeie_imagem(nome, e.instante, q.formato);
+    return publique_arquivo(a, nome);
+}
+
 // A PGM of one pixel per cell: its whole text formatted from the envelope's values into one
 // buffer (the cached texts of counts, two cells at a time) and written at once.
 int grave_pgm(const Quadros &q, const Envio &e)
 {
+    if (q.grande)
+        return grave_pgm_grande(q, e);
     Trecho trechos[DIM_MAX];
     for (std::int32_t i = 0; i < e.m; i++)
         trechos[i] = trecho_na_caixa(e.ocupada, i, e.n);
     char buf[TAM_IMAGEM_MAX];
-    const std::size_t tam = formate_imagem(buf, e.valores, e.m, e.n, q.escala, trechos);
+    const std::size_t tam = formate_imagem(buf, e.vista, e.m, e.n, q.escala, trechos);
     return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
 }
 
@@ -156,8 +196,13 @@ int grave_envio(Quadros &q, const Envio &e)
     const bool texto = q.formato == Formato::pgm && q.zoom == 1;
     if (texto && !q.animacao.ativa)
         return q.imagens ? grave_pgm(q, e) : 0;
-    Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
-    preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    PixelsFixos fixos; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    Pixels p{0, 0, 1, false, &fixos.v[0][0], DIM_MAX, fixos.fila};
+    if (q.grande) {
+        p.v = static_cast<std::uint8_t *>(q.pixels.p);
+        p.fila = static_cast<std::uint8_t *>(q.fila.p);
+    }
+    preencha_pixels(p, e.vista, e.m, e.n, e.ocupada, q.escala, q.zoom);
     int erro = 0;
     if (q.imagens)
         erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
@@ -208,6 +253,7 @@ void encha_envio(Envio &e, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
     e.m = m;
     e.n = n;
     e.ocupada = ocupada;
+    e.vista = e.valores;
     const auto largura = static_cast<std::size_t>(std::max(0, ocupada.j1 - ocupada.j0));
     for (std::int32_t i = ocupada.i0; i < ocupada.i1; i++)
         std::memcpy(e.valores[i] + ocupada.j0, tab[i] + ocupada.j0, largura * sizeof tab[i][0]);
@@ -220,7 +266,15 @@ void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro
     Envio &e = q.gravador.envios[0];
     e.seq = q.gravador.entregues++;
     e.instante = instante;
-    encha_envio(e, tab, m, n, ocupada);
+    if (q.grande) {
+        // Drawn from the board itself, before the run changes it: no copy of a large board.
+        e.m = m;
+        e.n = n;
+        e.ocupada = ocupada;
+        e.vista = tab;
+    } else {
+        encha_envio(e, tab, m, n, ocupada);
+    }
     e.erro = grave_envio(q, e);
     e.feito = true;
     colete(q, con, e);
@@ -334,6 +388,7 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
         e.cheio = e.feito = false;
     if (!q.ativos)
         return;
+    q.grande = m > DIM_MAX || n > DIM_MAX;
     if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
                                                      q.escala.tipo == TipoEscala::cores, q.atraso))
         falha_da_animacao(q, con);
@@ -342,7 +397,10 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
+    // A large board's frames are written by the run: an envelope would copy the whole board.
     for (std::thread &t : g.linhas) {
+        if (q.grande)
+            break;
         try {
             t = std::thread(grave_em_segundo_plano, std::ref(q));
         } catch (const std::system_error &) {

@@ -20,6 +20,7 @@ struct Envio {
     bool cheio; // handed over, not yet written
     bool feito; // written; its result not yet told
     Caixa ocupada;
+    Tabuleiro vista;           // what is drawn: valores, or a large board itself
     alignas(64) Casas valores; // only the occupied box is filled
 };
 
@@ -64,6 +65,11 @@ struct Quadros {
     bool ativos;         // false: no frame is written, as file or animation
     bool imagens;        // a file per frame
     bool animacao_falhou;
+    // A board larger than DIM_MAX a side: its frames are written by the run, straight from
+    // the board, through one picture and one row allocated before the run.
+    bool grande;
+    Bloco pixels;
+    Bloco fila;
 };
 
 // What the user asked of the frames.
@@ -84,6 +90,11 @@ void prepare_quadros(Quadros &q);
 // Creates the directory (and its parents) when missing and opens it; false, having told
 // erros, when it cannot. Without a directory the frames go into the working one.
 bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros);
+
+// The bytes the frames of an m x n board take beyond automatic storage, and their reservation
+// (false when they cannot be had).
+std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m, std::int32_t n);
+bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n);
 
 // The run starts the frame writer before its first frame and stops it after its last one,
 // once every frame handed over is written and its failure, if any, told. A writer thread that

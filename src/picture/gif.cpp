@@ -79,7 +79,7 @@ bool grave_quadro_gif(Animacao &a, const Pixels &p)
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext) != GIF_OK ||
         EGifPutImageDesc(gif, 0, 0, p.n * p.zoom, p.m * p.zoom, false, nullptr) != GIF_OK)
         return false;
-    std::uint8_t linha[DIM_MAX * AMPLIACAO_MAX];
+    std::uint8_t *linha = p.fila;
     for (std::int32_t i = 0; i < p.m; i++) {
         amplie_linha(p, i, linha);
         for (std::int32_t r = 0; r < p.zoom; r++)

@@ -19,23 +19,25 @@ void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32
     p.n = n;
     p.zoom = zoom;
     p.cores = e.tipo == TipoEscala::cores;
+    p.passo = n;
     // Small counts, as most cells hold, from a table made once per frame.
     std::uint8_t pequenos[16];
     for (std::int32_t v = 0; v < 16; v++)
         pequenos[v] = pixel(v, e);
     for (std::int32_t i = 0; i < m; i++) {
-        std::memset(p.v[i], pequenos[0], static_cast<std::size_t>(n));
+        std::uint8_t *linha = p.v + i * p.passo;
+        std::memset(linha, pequenos[0], static_cast<std::size_t>(n));
         const Trecho t = trecho_na_caixa(ocupada, i, n);
         for (std::int32_t j = t.ini; j < t.fim; j++) {
             const std::int32_t v = tab[i][j];
-            p.v[i][j] = static_cast<std::uint32_t>(v) < 16 ? pequenos[v] : pixel(v, e);
+            linha[j] = static_cast<std::uint32_t>(v) < 16 ? pequenos[v] : pixel(v, e);
         }
     }
 }
 
 void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha)
 {
-    const std::uint8_t *v = p.v[i];
+    const std::uint8_t *v = linha_de(p, i);
     for (std::int32_t j = 0; j < p.n; j++)
         for (std::int32_t r = 0; r < p.zoom; r++)
             *linha++ = v[j];

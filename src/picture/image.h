@@ -16,18 +16,38 @@ inline constexpr std::uint8_t PALETA[CORES][3] = {
     {0xfd, 0xe7, 0x25}, {0xe4, 0x1a, 0x1c},
 };
 
-// A frame as a picture: per cell its gray (media, graos) or its colour's index (cores).
+// A frame as a picture: per cell its gray (media, graos) or its colour's index (cores), row i
+// at v + i * passo; fila has room for one zoomed row in any format (bytes_da_fila).
 struct Pixels {
     std::int32_t m, n;
     std::int32_t zoom; // each cell is zoom x zoom pixels
     bool cores;
-    std::uint8_t v[DIM_MAX][DIM_MAX];
+    std::uint8_t *v;
+    std::int64_t passo;
+    std::uint8_t *fila;
 };
+
+// The bytes of one zoomed row, as pixels or as PGM text (up to 4 characters a pixel).
+constexpr std::size_t bytes_da_fila(std::int32_t n, std::int32_t zoom)
+{
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(zoom) * 4 + 16;
+}
+
+// The pixels of a board up to DIM_MAX a side, in place; larger ones are allocated once.
+struct PixelsFixos {
+    std::uint8_t v[DIM_MAX][DIM_MAX];
+    std::uint8_t fila[bytes_da_fila(DIM_MAX, AMPLIACAO_MAX)];
+};
+
+inline const std::uint8_t *linha_de(const Pixels &p, std::int32_t i)
+{
+    return p.v + i * p.passo;
+}
 
 // A cell's byte on the scale.
 std::uint8_t pixel(std::int32_t v, const Escala &e);
 
-// The pixels of a board whose cells outside ocupada are 0.
+// The pixels of a board whose cells outside ocupada are 0; p.v and p.fila must have room.
 void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                      const Caixa &ocupada, const Escala &e, std::int32_t zoom);
 
@@ -49,5 +69,9 @@ int esvazie(Escritor &s);
 // The encoders: the whole file through s; a failure is left in s.erro.
 void codifique_pgm(Escritor &s, const Pixels &p);
 void codifique_png(Escritor &s, const Pixels &p);
+// A PGM of one pixel per cell straight from a board of any size whose cells outside ocupada are
+// 0, row by row through linha (bytes_da_fila(n, 1)).
+void codifique_pgm_texto(Escritor &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                         const Escala &e, const Caixa &ocupada, char *linha);
 
 const char *extensao(Formato f);

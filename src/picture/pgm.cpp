@@ -74,6 +74,8 @@ constexpr LinhaDeZeros ZEROS = faca_zeros();
 
 char *formate_zeros(char *p, std::int32_t n)
 {
+    for (; n > DIM_MAX; n -= DIM_MAX, p += sizeof ZEROS.c)
+        std::memcpy(p, ZEROS.c, sizeof ZEROS.c);
     std::memcpy(p, ZEROS.c, 2 * static_cast<std::size_t>(n));
     return p + 2 * static_cast<std::ptrdiff_t>(n);
 }
@@ -192,6 +194,17 @@ int grave_imagem(int dir, ModoArquivo modo, std::int32_t instante, const char *d
     return grave_arquivo(dir, modo, nome, dados, tam);
 }
 
+void codifique_pgm_texto(Escritor &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                         const Escala &e, const Caixa &ocupada, char *linha)
+{
+    char cabecalho[32];
+    escreva(s, cabecalho, static_cast<std::size_t>(formate_cabecalho(cabecalho, m, n) - cabecalho));
+    for (std::int32_t i = 0; i < m; i++) {
+        const char *fim = formate_linha(linha, tab[i], n, trecho_na_caixa(ocupada, i, n), e);
+        escreva(s, linha, static_cast<std::size_t>(fim - linha));
+    }
+}
+
 // A zoomed frame, from its grays: each row's text is made once and written zoom times.
 void codifique_pgm(Escritor &s, const Pixels &p)
 {
@@ -202,12 +215,13 @@ void codifique_pgm(Escritor &s, const Pixels &p)
     std::uint64_t textos[256];
     for (std::int32_t g = 0; g < 256; g++)
         textos[g] = texto_do_cinza(g);
-    char linha[DIM_MAX * AMPLIACAO_MAX * 4 + 8];
+    char *linha = reinterpret_cast<char *>(p.fila);
     for (std::int32_t i = 0; i < p.m; i++) {
         char *q = linha;
+        const std::uint8_t *v = linha_de(p, i);
         for (std::int32_t j = 0; j < p.n; j++)
             for (std::int32_t r = 0; r < p.zoom; r++)
-                q = escreva_cinza(q, textos[p.v[i][j]]);
+                q = escreva_cinza(q, textos[v[j]]);
         *q++ = '\n';
         for (std::int32_t r = 0; r < p.zoom; r++)
             escreva(s, linha, static_cast<std::size_t>(q - linha));

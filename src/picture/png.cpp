@@ -50,7 +50,7 @@ void cabecalho_png(png_structp png, png_infop info, const Pixels &p)
 
 void codifique_png(Escritor &s, const Pixels &p)
 {
-    std::uint8_t linha[DIM_MAX * AMPLIACAO_MAX];
+    std::uint8_t *linha = p.fila;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, erro_png, aviso_png);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -63,7 +63,7 @@ void codifique_png(Escritor &s, const Pixels &p)
     cabecalho_png(png, info, p);
     png_write_info(png, info);
     for (std::int32_t i = 0; i < p.m; i++) {
-        const std::uint8_t *v = p.v[i];
+        const std::uint8_t *v = linha_de(p, i);
         if (p.zoom > 1) {
             amplie_linha(p, i, linha);
             v = linha;

@@ -9,11 +9,21 @@
 
 namespace {
 
+std::int64_t casas_de(std::int32_t m, std::int32_t n)
+{
+    return std::int64_t{m} * n;
+}
+
+bool grande(std::int32_t m, std::int32_t n)
+{
+    return m > DIM_MAX || n > DIM_MAX;
+}
+
 enum class Fim { nenhum, finito, infinito, limite };
 
 struct Contagem {
     std::int32_t instante;      // of the board now held
-    std::int32_t ativas;        // cells with an activation instant
+    std::int64_t ativas;        // cells with an activation instant
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
     Fim fim;
 };
@@ -42,24 +52,34 @@ void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const 
                    total_matriz(tab, m, n),
                    c.instante,
                    c.espalhamentos,
-                   m * n - c.ativas,
+                   casas_de(m, n) - c.ativas,
                    nome_do_desfecho(c.fim)};
     escreva_resumo_json(ex.con.saida, r);
 }
 
-void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
-            const Contagem &c, Console &con)
+// A table of the summary, of any size.
+int imprima_no_resumo(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Espaco &esp,
+                      std::FILE *s)
 {
-    const std::int32_t casas = m * n;
-    const std::int32_t nunca = casas - c.ativas;
+    if (!grande(m, n))
+        return imprima_matriz(tab, m, n, s);
+    return escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), nullptr, s);
+}
+
+void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
+            const Contagem &c, Console &con, Espaco &esp)
+{
+    const std::int64_t casas = casas_de(m, n);
+    const std::int64_t nunca = casas - c.ativas;
     std::FILE *s = con.saida;
     std::fprintf(s, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
                  static_cast<long long>(total_matriz(tab, m, n)));
     std::fprintf(s, "Simulacao encerrada no instante %d.\n", c.instante);
     std::fprintf(s, "Total de espalhamentos ao longo do processo: %lld\n",
                  static_cast<long long>(c.espalhamentos));
-    std::fprintf(s, "Total de casas que nunca foram ativadas: %d (%.1f%%)\n", nunca,
-                 100.0 * nunca / casas);
+    std::fprintf(s, "Total de casas que nunca foram ativadas: %lld (%.1f%%)\n",
+                 static_cast<long long>(nunca),
+                 100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
     if (c.fim == Fim::limite)
         std::fprintf(s,
                      "Sistema nao decidido: limite de %d %s atingido.\n"
@@ -67,26 +87,31 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
                      c.instante, c.instante == 1 ? "instante" : "instantes");
     else
         std::fputs(desfecho(c.fim), s);
-    anote_saida(con, imprima_matriz(tab, m, n, s));
+    anote_saida(con, imprima_no_resumo(tab, m, n, esp, s));
     std::fputs("Primeiro instante de ativacao de cada casa:\n", s);
-    anote_saida(con, imprima_matriz(ativ, m, n, s));
+    anote_saida(con, imprima_no_resumo(ativ, m, n, esp, s));
 }
 
 // The rows that changed since the last instant shown are the only ones formatted again.
 void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     const Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
+                     const Passo &passo, Trecho *mudou, Execucao &ex)
 {
     if (!ex.op.resumo) {
         char titulo[32];
         const int k = std::snprintf(titulo, sizeof titulo, "\nInstante %d:\n", instante);
         copie(ex.con, titulo, static_cast<std::size_t>(k));
-        mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
+        // A large board's table is formatted whole: its text is not kept between instants.
+        if (grande(m, n))
+            escreva_tabela_grande(tab, m, n, static_cast<char *>(ex.espaco.texto.p), &ex.con,
+                                  nullptr);
+        else
+            mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
     grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupada);
-    std::fill(mudou, mudou + m, Trecho{DIM_MAX, 0});
+    std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
 }
 
-void anote_mudancas(Trecho (&mudou)[DIM_MAX], const Caixa &c)
+void anote_mudancas(Trecho *mudou, const Caixa &c)
 {
     for (std::int32_t i = c.i0; i < c.i1; i++)
         mudou[i] = {std::min(mudou[i].ini, c.j0), std::max(mudou[i].fim, c.j1)};
@@ -98,7 +123,7 @@ bool mostrado(const Opcoes &op, const Contagem &c)
     return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
 }
 
-Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
+Fim fim_do_passo(std::int32_t tombos, std::int64_t ativas, std::int64_t casas,
                  std::int32_t instante, std::int32_t limite)
 {
     if (tombos == 0)
@@ -111,7 +136,7 @@ Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
 // Checked between instants, so that standard output ends after a whole table; the instant
 // held is shown first if it was not.
 bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t instante,
-                     bool mostrou, const Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
+                     bool mostrou, const Passo &passo, Trecho *mudou, Execucao &ex)
 {
     if (ex.parada == nullptr || *ex.parada == 0)
         return false;
@@ -124,9 +149,9 @@ bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
 // Steps until the run ends; false when it was cut short (a signal, a failed standard output,
 // the end of the instant counter), with no summary to print.
 bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Contagem &c,
-            Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
+            Passo &passo, Trecho *mudou, Execucao &ex)
 {
-    const std::int32_t casas = m * n;
+    const std::int64_t casas = casas_de(m, n);
     bool mostrou = true; // the instant held has been shown
     while (c.fim == Fim::nenhum) {
         if (pare_pelo_sinal(tab, m, n, c.instante, mostrou, passo, mudou, ex))
@@ -191,34 +216,81 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.sinal = 0;
     ex.instante = 0;
     ex.numero = 0;
+    ex.espaco.m = ex.espaco.n = 0;
 }
 
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
+std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
 {
-    std::int32_t ativas = 0;
+    std::int64_t ativas = 0;
     for (std::int32_t i = 0; i < m; i++) {
         for (std::int32_t j = 0; j < n; j++) {
             bool instavel = tab[i][j] >= grau(i, j, m, n);
             ativ[i][j] = instavel ? 0 : -1;
-            ativas += static_cast<std::int32_t>(instavel);
+            ativas += static_cast<std::int64_t>(instavel);
         }
     }
     return ativas;
 }
 
+namespace {
+
+// The bytes a large board's run takes beyond the board itself.
+std::size_t bytes_da_execucao(const Execucao &ex, std::int32_t m, std::int32_t n)
+{
+    return bytes_do_tabuleiro(m, n) + bytes_do_passo(m, n) +
+           static_cast<std::size_t>(m) * sizeof(Trecho) + 2 * bytes_da_tabela_grande(n) +
+           bytes_dos_quadros(ex.quadros, m, n);
+}
+
+bool reserve_espaco(Execucao &ex, std::int32_t m, std::int32_t n)
+{
+    Espaco &e = ex.espaco;
+    Tabuleiro ativ(nullptr, 0, 0);
+    return aloque_tabuleiro(e.ativ, ativ, m, n) &&
+           reserve_bloco(e.mudou, static_cast<std::size_t>(m) * sizeof(Trecho)) &&
+           reserve_bloco(e.texto, 2 * bytes_da_tabela_grande(n)) &&
+           reserve_quadros(ex.quadros, m, n);
+}
+
+} // namespace
+
+bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    if (ex.espaco.m == m && ex.espaco.n == n)
+        return true;
+    ex.espaco.m = ex.espaco.n = 0;
+    if (prepare_passo(ex.passo, tab, m, n) && (!grande(m, n) || reserve_espaco(ex, m, n))) {
+        ex.espaco.m = m;
+        ex.espaco.n = n;
+        return true;
+    }
+    avise(ex.con.erros,
+          "memoria insuficiente para a simulacao de um tabuleiro de %d x %d (%zu bytes)", m, n,
+          bytes_da_execucao(ex, m, n));
+    return false;
+}
+
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
-    alignas(64) Passo passo;
-    prepare_passo(passo, tab, m, n);
-    Trecho mudou[DIM_MAX];
-    std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
+    if (!reserve_execucao(ex, tab, m, n)) {
+        ex.interrompida = true;
+        return;
+    }
+    Passo &passo = ex.passo;
+    prepare_passo(passo, tab, m, n); // its memory is reserved: it cannot fail here
+    Trecho mudou_fixo[DIM_MAX];
+    Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
+    std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
     // The scale's texts cost more than a small board's whole run: made only for pictures.
     if (ex.quadros.ativos)
         prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
-    alignas(64) Casas ativ;
+    alignas(64) Casas ativ_fixo;
+    Tabuleiro ativ = ativ_fixo;
+    if (grande(m, n))
+        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(n), m);
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
     bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
@@ -232,7 +304,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     if (ex.op.json)
         relate_em_json(tab, m, n, c, ex);
     else
-        relate(tab, ativ, m, n, c, ex.con);
+        relate(tab, ativ, m, n, c, ex.con, ex.espaco);
 }
 
 bool pare_se_pedido(Execucao &ex)

@@ -11,9 +11,21 @@
 
 #include <csignal>
 
+// What a board larger than DIM_MAX a side takes beyond automatic storage (the step's marks
+// are in the step): allocated once before its run, checked, and kept for the next board of a
+// batch that fits.
+struct Espaco {
+    std::int32_t m, n; // the board it was made for; 0 x 0 before any
+    Memoria ativ;      // the activation board
+    Bloco mudou;       // the changed span of every row
+    Bloco texto;       // a large table's rule and row
+};
+
 // Everything one run carries: what the user asked, and where its text and frames go. Large
 // (the output's buffers and the text of the last instant shown): made in place, never copied.
 struct Execucao {
+    Passo passo;
+    Espaco espaco;
     Quadros quadros;
     TabelaViva tabela;
     Console con;
@@ -30,13 +42,17 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros);
 
 // Fills ativ for the configuration read: 0 where a cell is already unstable, -1 elsewhere.
 // Returns how many cells got 0.
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n);
+std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n);
 
 // The frames' part of the options.
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op);
 
 // Whether instant 0 is shown: always, but with -a 0 where it is shown only as the last one.
 bool mostra_o_inicio(const Opcoes &op);
+
+// Works out and allocates what a run of an m x n board needs, before it starts; false, having
+// told why, when the memory cannot be had.
+bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // On return tab holds the last state computed.
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);

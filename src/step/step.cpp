@@ -44,6 +44,11 @@ void derrame(std::int32_t *v, const std::int32_t *grau_coluna, std::int32_t gi,
         v[j] = v[j] - ((grau_coluna[j] + gi) & t[j]) - cima[j] - baixo[j] - t[j - 1] - t[j + 1];
 }
 
+std::int32_t *marcas(const Passo &p, std::int32_t r)
+{
+    return p.tomba + r * p.passo;
+}
+
 std::int32_t grau_linha(std::int32_t i, std::int32_t m)
 {
     return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < m - 1);
@@ -96,11 +101,11 @@ Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t 
     const std::int32_t largura = b.j1 - b.j0;
     // Only the box's columns are cleared: on a small board the whole array costs more than
     // the marking.
-    std::int32_t colunas[DIM_MAX];
+    std::int32_t *colunas = p.colunas;
     std::fill(colunas, colunas + std::max(0, largura), 0);
     Caixa t{0, 0, 0, 0};
     for (std::int32_t i = b.i0; i < b.i1; i++) {
-        std::int32_t *tomba = p.tomba[i + 1] + 1 + b.j0;
+        std::int32_t *tomba = marcas(p, i + 1) + 1 + b.j0;
         const std::int32_t k =
             marque(tab[i] + b.j0, p.grau_coluna + b.j0, grau_linha(i, m), largura, tomba, colunas);
         if (k == 0)
@@ -118,25 +123,47 @@ Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t 
 void derrame_caixa(Passo &p, Tabuleiro tab, const Caixa &c, std::int32_t m)
 {
     for (std::int32_t i = c.i0; i < c.i1; i++)
-        derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), p.tomba[i] + 1 + c.j0,
-                p.tomba[i + 1] + 1 + c.j0, p.tomba[i + 2] + 1 + c.j0, c.j1 - c.j0);
+        derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), marcas(p, i) + 1 + c.j0,
+                marcas(p, i + 1) + 1 + c.j0, marcas(p, i + 2) + 1 + c.j0, c.j1 - c.j0);
 }
 
 // Leaves the marks all zero again: only the box of the cells that toppled holds any.
 void limpe_marcas(Passo &p, const Caixa &t)
 {
     for (std::int32_t i = t.i0; i < t.i1; i++)
-        std::memset(p.tomba[i + 1] + 1 + t.j0, 0,
+        std::memset(marcas(p, i + 1) + 1 + t.j0, 0,
                     static_cast<std::size_t>(t.j1 - t.j0) * sizeof(std::int32_t));
 }
 
 } // namespace
 
-void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n)
 {
+    return m <= DIM_MAX && n <= DIM_MAX ? 0 : bytes_do_tabuleiro(m + 4, n + 2);
+}
+
+bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    if (m <= DIM_MAX && n <= DIM_MAX) {
+        p.tomba = &p.tomba_fixo[0][0];
+        p.passo = DIM_MAX + 2;
+        p.grau_coluna = p.grau_fixo;
+        p.colunas = p.colunas_fixo;
+    } else {
+        // One allocation: the marks with their padding rows, the column degrees, the columns.
+        Tabuleiro t(nullptr, 0, 0);
+        if (!aloque_tabuleiro(p.memoria, t, m + 4, n + 2))
+            return false;
+        p.tomba = t.c;
+        p.passo = t.passo;
+        p.grau_coluna = t[m + 2];
+        p.colunas = t[m + 3];
+    }
     // Only the rows of the board and its padding are ever marked: a small board (a batch of
     // them) clears 1/10 of the whole.
-    std::memset(p.tomba, 0, static_cast<std::size_t>(m + 2) * sizeof p.tomba[0]);
+    std::memset(p.tomba, 0,
+                static_cast<std::size_t>(m + 2) * static_cast<std::size_t>(p.passo) *
+                    sizeof(std::int32_t));
     for (std::int32_t j = 0; j < n; j++)
         p.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
     p.mexida = {0, m, 0, n};
@@ -148,6 +175,7 @@ void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
         if (j0 < j1)
             p.ocupada = una(p.ocupada, Caixa{i, i + 1, j0, j1});
     }
+    return true;
 }
 
 std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
@@ -155,7 +183,7 @@ std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
 {
     novas = 0;
     std::int32_t tombos = 0;
-    if (m <= 0 || n <= 0 || m > DIM_MAX || n > DIM_MAX || vazia(p.mexida)) {
+    if (!cabe(tab, m, n) || vazia(p.mexida)) {
         p.mexida = {0, 0, 0, 0};
         return 0;
     }

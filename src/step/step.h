@@ -8,15 +8,25 @@
 // step looks only at the box of cells the last one changed.
 struct Passo {
     // -1 where a cell topples in the step under way, 0 elsewhere and between steps; one zero
-    // of padding on every side, so that the end cells' neighbours need no test.
-    alignas(64) std::int32_t tomba[DIM_MAX + 2][DIM_MAX + 2];
-    std::int32_t grau_coluna[DIM_MAX]; // a cell's degree counted along its row only
-    Caixa mexida;  // cells changed by the last step (every cell before the first)
-    Caixa ocupada; // outside it every live cell is 0
+    // of padding on every side, so that the end cells' neighbours need no test. In place for
+    // boards up to DIM_MAX a side, allocated once beyond.
+    alignas(64) std::int32_t tomba_fixo[DIM_MAX + 2][DIM_MAX + 2];
+    std::int32_t grau_fixo[DIM_MAX];
+    std::int32_t colunas_fixo[DIM_MAX];
+    Memoria memoria;
+    std::int32_t *tomba;       // row r of the marks (padding included) at tomba + r * passo
+    std::int64_t passo;        // of the marks' rows
+    std::int32_t *grau_coluna; // a cell's degree counted along its row only
+    std::int32_t *colunas;     // scratch: the columns where some cell of the box topples
+    Caixa mexida;              // cells changed by the last step (every cell before the first)
+    Caixa ocupada;             // outside it every live cell is 0
 };
 
-// Before the first step of a board.
-void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+// Bytes the step allocates for an m x n board (0 up to DIM_MAX a side).
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n);
+
+// Before the first step of a board; false when its memory cannot be had.
+bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ. Returns
 // how many cells toppled; novas gets how many of them toppled first.

@@ -70,7 +70,8 @@ void escreva_resumo_json(std::FILE *saida, const Resumo &r)
     }
     std::fprintf(saida,
                  "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%d,\"desfecho\":\"%s\"}\n",
+                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"}\n",
                  r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
-                 static_cast<long long>(r.espalhamentos), r.nunca_ativadas, r.desfecho);
+                 static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
+                 r.desfecho);
 }

@@ -11,7 +11,7 @@ struct Resumo {
     std::int64_t graos;
     std::int32_t instante; // the last one
     std::int64_t espalhamentos;
-    std::int32_t nunca_ativadas;
+    std::int64_t nunca_ativadas;
     const char *desfecho; // "finito", "infinito" or "limite"
 };
 

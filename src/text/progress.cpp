@@ -21,8 +21,8 @@ Progresso prepare_progresso(int fd_saida, int fd_erros)
     return Progresso{isatty(fd_erros) == 1 && isatty(fd_saida) == 0, false, 0};
 }
 
-void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, std::int32_t ativas,
-                      std::int32_t casas, std::int64_t espalhamentos)
+void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, std::int64_t ativas,
+                      std::int64_t casas, std::int64_t espalhamentos)
 {
     if (!pr.ativo || erros == nullptr)
         return;
@@ -32,8 +32,9 @@ void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, st
     pr.proximo_ns = t + INTERVALO_NS;
     pr.desenhado = true;
     // \033[K clears what a longer earlier line left behind.
-    std::fprintf(erros, "\rinstante %d: %d de %d casas ativadas, %lld espalhamentos\033[K",
-                 instante, ativas, casas, static_cast<long long>(espalhamentos));
+    std::fprintf(erros, "\rinstante %d: %lld de %lld casas ativadas, %lld espalhamentos\033[K",
+                 instante, static_cast<long long>(ativas), static_cast<long long>(casas),
+                 static_cast<long long>(espalhamentos));
     std::fflush(erros);
 }
 

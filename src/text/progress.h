@@ -13,6 +13,6 @@ struct Progresso {
 // Shown only to a person watching a terminal while the tables go elsewhere.
 Progresso prepare_progresso(int fd_saida, int fd_erros);
 
-void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, std::int32_t ativas,
-                      std::int32_t casas, std::int64_t espalhamentos);
+void mostre_progresso(Progresso &pr, std::FILE *erros, std::int32_t instante, std::int64_t ativas,
+                      std::int64_t casas, std::int64_t espalhamentos);
 void apague_progresso(Progresso &pr, std::FILE *erros);

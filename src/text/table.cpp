@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -228,6 +229,16 @@ int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
 
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
 {
+    if (m > DIM_MAX || n > DIM_MAX) {
+        // The summary of a large board: its buffer once, here, checked.
+        const std::size_t k = 2 * bytes_da_tabela_grande(n);
+        char *buf = static_cast<char *>(std::malloc(k));
+        if (buf == nullptr)
+            return ENOMEM;
+        const int erro = escreva_tabela_grande(tab, m, n, buf, nullptr, saida);
+        std::free(buf);
+        return erro;
+    }
     Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
     ache_trechos(tab, m, n, trechos);
     const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
@@ -254,4 +265,75 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
     t.p += tam_regua;
     descarregue(t);
     return t.erro;
+}
+
+namespace {
+
+// Where a large table's text goes: the run's console, or a stream.
+struct Pia {
+    Console *con;
+    std::FILE *saida;
+    int erro;
+};
+
+void despeje(Pia &pia, const char *ini, const char *fim)
+{
+    const auto tam = static_cast<std::size_t>(fim - ini);
+    if (pia.con != nullptr)
+        copie(*pia.con, ini, tam);
+    else if (pia.erro == 0)
+        pia.erro = escreva_tudo(pia.saida, ini, tam);
+}
+
+std::int32_t largura_grande(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    std::int32_t maior = n;
+    std::int32_t menor = n;
+    for (std::int32_t i = 0; i < m; i++) {
+        const Trecho tr = trecho_ocupado(tab[i], n);
+        for (std::int32_t j = tr.ini; j < tr.fim; j++) {
+            maior = std::max(maior, tab[i][j]);
+            menor = std::min(menor, tab[i][j]);
+        }
+    }
+    return digitos(std::max<std::int64_t>(maior, -10 * std::int64_t{menor}));
+}
+
+// "%3d " of a row number of any size, then every cell and "|\n".
+char *formate_linha_grande(char *p, const std::int32_t *linha, std::int32_t n, std::int32_t w,
+                           std::int32_t i)
+{
+    p = escreva_campo(p, i, 3);
+    *p++ = ' ';
+    for (std::int32_t j = 0; j < n; j++)
+        p = formate_celula(p, linha[j], w);
+    std::memcpy(p, "|\n", 2);
+    return p + 2;
+}
+
+} // namespace
+
+std::size_t bytes_da_tabela_grande(std::int32_t n)
+{
+    // The header, a rule or a row: a margin of up to 6, n fields of up to 14, the end, slack.
+    return 8 + static_cast<std::size_t>(n) * (LARGURA_MAXIMA + 3) + 32;
+}
+
+int escreva_tabela_grande(const Tabuleiro &tab, std::int32_t m, std::int32_t n, char *buf,
+                          Console *con, std::FILE *saida)
+{
+    const std::int32_t w = largura_grande(tab, m, n);
+    Pia pia{con, saida, 0};
+    Cache cache;
+    prepare_cache(cache, w);
+    despeje(pia, buf, formate_cabecalho(buf, w, n, cache));
+    const std::size_t k = bytes_da_tabela_grande(n);
+    char *regua = buf + k;
+    char *fim_regua = formate_regua(regua, w + 2, n);
+    for (std::int32_t i = 0; i < m; i++) {
+        despeje(pia, regua, fim_regua);
+        despeje(pia, buf, formate_linha_grande(buf, tab[i], n, w, i));
+    }
+    despeje(pia, regua, fim_regua);
+    return pia.erro;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "text/report.h"
 
 #include <cstdio>
 
@@ -24,6 +25,13 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 // Both return 0, or the errno of a failed write.
 int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida);
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida);
+
+// A table of any size, row by row through buf: room for a rule and a row of n cells of the
+// widest field (bytes_da_tabela_grande). Its text goes to con when con is not null, else to
+// saida; returns 0, or the errno of a failed write on saida.
+std::size_t bytes_da_tabela_grande(std::int32_t n);
+int escreva_tabela_grande(const Tabuleiro &tab, std::int32_t m, std::int32_t n, char *buf,
+                          Console *con, std::FILE *saida);
 
 // The pieces of a table's text, shared with the kept table (live_table.h).
 

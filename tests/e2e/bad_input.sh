@@ -33,9 +33,10 @@ alem de 32 bits|2 2\n0 0 2147483648\n-1|linha 2: numero fora do intervalo de 32 
 abaixo de 32 bits|-2147483649 2 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "-2147483649"
 negativo com digitos demais|-21474836480 1 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "-21474836480"
 muitos digitos|99999999999999999999999999 1 -1|linha 1: numero fora do intervalo de 32 bits para o numero de linhas: "9+"
-zero linhas|0 5 -1|linha 1: dimensoes invalidas 0 x 5: linhas e colunas vao de 1 a 128
-colunas demais|3\n129\n-1|linha 2: dimensoes invalidas 3 x 129: linhas e colunas vao de 1 a 128
-dimensoes negativas|-3 -4 -1|linha 1: dimensoes invalidas -3 x -4: linhas e colunas vao de 1 a 128
+zero linhas|0 5 -1|linha 1: dimensoes invalidas 0 x 5: linhas e colunas vao de 1 a 65535
+colunas demais|3\n65536\n-1|linha 2: dimensoes invalidas 3 x 65536: linhas e colunas vao de 1 a 65535
+dimensoes negativas|-3 -4 -1|linha 1: dimensoes invalidas -3 x -4: linhas e colunas vao de 1 a 65535
+casa fora de um tabuleiro grande|130 3\n0 3 1\n-1|linha 2: casa fora do tabuleiro: 0 3 1 \(linhas de 0 a 129, colunas de 0 a 2\)
 linha fora|2 2\n0 0 1\n128 0 5\n-1|linha 3: casa fora do tabuleiro: 128 0 5 \(linha e coluna vao de 0 a 127\)
 coluna negativa|2 2\n1 -1 5\n-1|linha 2: casa fora do tabuleiro: 1 -1 5 \(linha e coluna vao de 0 a 127\)
 linha -2|2 2\n-2 0 5\n-1|linha 2: casa fora do tabuleiro: -2 0 5 \(linha e coluna vao de 0 a 127\)

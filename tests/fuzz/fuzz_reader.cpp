@@ -59,10 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::FILE *nulo = ambiente().nulo;
     if (entrada == nullptr)
         std::abort();
-    alignas(64) Casas tab;
+    alignas(64) Casas casas;
+    Tabuleiro tab = casas;
+    Memoria mem;
     std::int32_t m = 0;
     std::int32_t n = 0;
-    if (leia_configuracao_inicial(tab, m, n, entrada, nulo, nullptr) && pequeno(tab, m, n)) {
+    // Large boards are read, up to a few megabytes, so that the RSS limit holds.
+    Fonte f{entrada, nullptr, 1, 0, 0, std::size_t{1} << 22};
+    if (leia_configuracao(tab, mem, m, n, f, nullptr) && pequeno(tab, m, n)) {
         Execucao ex;
         prepare_execucao(ex, nulo, nullptr);
         ex.op.limite = INSTANTES_MAX;
