@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Boards beyond 128 a side: whole runs (tables and PGM frames) against the plain rendering of
+# tests/reference/simples.py, a cell outside a large board, memory that cannot be had, and a
+# GIF wider than giflib takes.
+set -uo pipefail
+bin=$1
+ref=$(dirname "$0")/../reference/simples.py
+py=/usr/bin/python3
+$py -c 'import numpy' 2>/dev/null || { echo "sem numpy (python3-numpy): teste pulado"; exit 77; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+falhas=0
+ok=0
+falhe() { echo "FALHA $*"; falhas=$((falhas + 1)); }
+
+# name | configuration | options
+while IFS='|' read -r nome conf opcoes; do
+  printf '%b' "$conf" >"$dir/conf"
+  rm -rf "$dir/a" "$dir/b" && mkdir "$dir/a" "$dir/b"
+  # shellcheck disable=SC2086
+  "$bin" $opcoes -d "$dir/a" "$dir/conf" >"$dir/a.out" 2>"$dir/a.err"
+  # shellcheck disable=SC2086
+  $py "$ref" $opcoes --quadros "$dir/b" <"$dir/conf" >"$dir/b.out"
+  if cmp -s "$dir/a.out" "$dir/b.out" && diff -r -q "$dir/a" "$dir/b" >/dev/null && [ ! -s "$dir/a.err" ]; then
+    ok=$((ok + 1))
+  else
+    falhe "$nome: $(cmp "$dir/a.out" "$dir/b.out" 2>&1 | head -1) $(diff -r -q "$dir/a" "$dir/b" | head -1)"
+  fi
+done <<'CASOS'
+pilha de 200 x 130|200 130\n100 60 40\n-1|
+linhas acima de 1000|1001 3\n500 1 60\n-1|
+colunas acima de 1000|2 1200\n1 600 30\n0 0 -7\n-1|
+valores largos e negativos|130 2\n0 0 2000000000\n70 1 -7\n-1|-r
+resumo de 300 x 300|300 300\n150 150 500\n10 290 -3\n-1|-r
+CASOS
+
+# A cell outside a large board is an error that names it; nothing simulated.
+saida=$(printf '130 3\n0 3 1\n-1\n' | "$bin" -r -s 2>&1 >/dev/null)
+status=$?
+[[ $status -eq 1 && $saida == "areia: linha 2: casa fora do tabuleiro: 0 3 1 (linhas de 0 a 129, colunas de 0 a 2)" ]] &&
+  ok=$((ok + 1)) || falhe "casa fora de um tabuleiro grande: status $status: $saida"
+
+# The GIF's side: a usage error that gives the size, before anything is simulated.
+saida=$(printf '3000 3000 -1\n' | "$bin" -r -s -z 32 -g "$dir/x.gif" 2>&1 >/dev/null)
+status=$?
+[[ $status -eq 2 && $saida == *"animacao de 96000 x 96000 pixels"* && ! -e $dir/x.gif ]] &&
+  ok=$((ok + 1)) || falhe "GIF grande demais: status $status: $saida"
+
+# Memory that cannot be had: one line naming the dimensions and the bytes, status 1, under an
+# address-space limit (the sanitizers reserve more address space than any limit would let).
+if [ -z "${AREIA_SANITIZADO:-}" ]; then
+  for par in "20000 20000" "9000 9000" "6000 6000"; do
+    saida=$( (ulimit -v 400000 && printf '%s 0 0 5 -1\n' "$par" | "$bin" -r -s -d "$dir/m") 2>&1 >/dev/null)
+    status=$?
+    linhas=$(printf '%s\n' "$saida" | grep -c .)
+    [[ $status -eq 1 && $linhas -eq 1 && $saida == *"memoria insuficiente"*"${par/ / x }"*bytes* ]] &&
+      ok=$((ok + 1)) || falhe "memoria para $par: status $status: $saida"
+  done
+fi
+echo "$ok passed, $falhas failed"
+[ "$falhas" -eq 0 ]
