@@ -84,7 +84,7 @@ TEST(Espalhe, Casos)
         preencha(a, c.m, c.n, c.ativ_antes);
         alignas(64) Passo passo;
         prepare_passo(passo, t, c.m, c.n);
-        std::int32_t novas = -9;
+        std::int64_t novas = -9;
         EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, passo), c.tombos) << c.nome;
         EXPECT_EQ(novas, c.novas) << c.nome;
         EXPECT_EQ(area(t, c.m, c.n), std::vector<std::int32_t>(c.depois)) << c.nome;
@@ -98,7 +98,7 @@ TEST(Espalhe, SemLinhasNadaTomba)
     alignas(64) Casas t;
     alignas(64) Casas a;
     preencha(t, 0, 0, {});
-    std::int32_t novas = -9;
+    std::int64_t novas = -9;
     alignas(64) Passo passo;
     prepare_passo(passo, t, 0, 3);
     EXPECT_EQ(espalhe(t, a, 0, 3, 5, novas, passo), 0);
@@ -125,7 +125,7 @@ TEST(Espalhe, IgualAoPassoSimples)
         alignas(64) Passo passo;
         prepare_passo(passo, t, m, n);
         for (int instante = 0; instante < 8; instante++) {
-            std::int32_t novas = 0;
+            std::int64_t novas = 0;
             int novas2 = 0;
             ASSERT_EQ(espalhe(t, a, m, n, instante, novas, passo),
                       passo_simples(t2, a2, m, n, instante, novas2));
@@ -156,11 +156,11 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
         copie_matriz(a, a2, m, n);
         alignas(64) Passo passo;
         prepare_passo(passo, t, m, n);
-        int ativas = 0;
+        std::int64_t ativas = 0;
         for (int instante = 0; instante < 3000; instante++) {
-            std::int32_t novas = 0;
+            std::int64_t novas = 0;
             int novas2 = 0;
-            const std::int32_t tombos = espalhe(t, a, m, n, instante, novas, passo);
+            const std::int64_t tombos = espalhe(t, a, m, n, instante, novas, passo);
             ASSERT_EQ(tombos, passo_simples(t2, a2, m, n, instante, novas2))
                 << m << "x" << n << " caso " << k << " instante " << instante;
             ASSERT_EQ(novas, novas2);

@@ -98,7 +98,7 @@ bool mostrado(const Opcoes &op, const Contagem &c)
     return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
 }
 
-Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
+Fim fim_do_passo(std::int64_t tombos, std::int32_t ativas, std::int32_t casas,
                  std::int32_t instante, std::int32_t limite)
 {
     if (tombos == 0)
@@ -137,11 +137,11 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
                   INT32_MAX);
             return false;
         }
-        std::int32_t novas = 0;
-        const std::int32_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
+        std::int64_t novas = 0;
+        const std::int64_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
         anote_mudancas(mudou, passo.mexida);
         c.espalhamentos += tombos;
-        c.ativas += novas;
+        c.ativas += static_cast<std::int32_t>(novas); // at most m * n
         c.instante++;
         c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
         mostrou = mostrado(ex.op, c);
