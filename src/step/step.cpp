@@ -18,9 +18,6 @@ namespace {
 // the marks left and right of a row's end cells need no test.
 constexpr std::int32_t MARGEM = 16;
 constexpr std::int32_t MAX_FAIXAS = 64;
-// A band of fewer cells costs less stepped by the calling thread than the wake of a worker
-// (bench/passo_grande measures it).
-constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 16;
 
 #define SEMPRE_EM_LINHA __attribute__((always_inline)) inline
 
@@ -479,10 +476,16 @@ std::int64_t celulas_do_passo(std::int32_t m, std::int32_t n, std::int32_t faixa
     return w + w + pend + static_cast<std::int64_t>(faixas) * 6 * w;
 }
 
-std::int32_t faixas_para(std::int32_t m, std::int32_t n, std::int32_t linhas)
+std::int64_t por_faixa(std::int64_t celulas_por_faixa)
+{
+    return celulas_por_faixa > 0 ? celulas_por_faixa : CELULAS_POR_FAIXA;
+}
+
+std::int32_t faixas_para(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                         std::int64_t celulas_por_faixa)
 {
     const std::int64_t celulas = static_cast<std::int64_t>(m) * n;
-    const std::int64_t cabem = std::max<std::int64_t>(1, celulas / CELULAS_POR_FAIXA);
+    const std::int64_t cabem = std::max<std::int64_t>(1, celulas / por_faixa(celulas_por_faixa));
     const std::int64_t k = std::min<std::int64_t>({linhas, cabem, m / 4 + 1, MAX_FAIXAS});
     return static_cast<std::int32_t>(std::max<std::int64_t>(1, k));
 }
@@ -574,12 +577,12 @@ void rode_faixas(Passo &p, Trabalho &w)
 }
 
 // Bands of equal rows, as many as the area pays for.
-void reparta(Trabalho &w, std::int32_t faixas)
+void reparta(Trabalho &w, const Passo &p)
 {
     const std::int32_t linhas = w.area.i1 - w.area.i0;
     const std::int64_t celulas = static_cast<std::int64_t>(linhas) * (w.area.j1 - w.area.j0);
-    const std::int64_t pagas = std::max<std::int64_t>(1, celulas / CELULAS_POR_FAIXA);
-    w.faixas = static_cast<std::int32_t>(std::min<std::int64_t>({faixas, pagas, linhas}));
+    const std::int64_t pagas = std::max<std::int64_t>(1, celulas / p.celulas_por_faixa);
+    w.faixas = static_cast<std::int32_t>(std::min<std::int64_t>({p.faixas, pagas, linhas}));
     for (std::int32_t k = 0; k <= w.faixas; k++)
         w.inicio[k] =
             w.area.i0 + static_cast<std::int32_t>(static_cast<std::int64_t>(linhas) * k / w.faixas);
@@ -598,7 +601,8 @@ void aponte_pequenos(Passo &p)
 
 bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixas)
 {
-    const std::size_t bytes = bytes_do_passo(m, n, faixas);
+    const auto bytes =
+        static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t);
     std::free(p.memoria.c);
     p.memoria.c = static_cast<std::int32_t *>(std::aligned_alloc(64, bytes));
     p.memoria.bytes = p.memoria.c == nullptr ? 0 : bytes;
@@ -635,17 +639,20 @@ std::int32_t linhas_de_execucao_padrao()
     return static_cast<std::int32_t>(std::clamp(nucleos, 1U, 8U));
 }
 
-std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas)
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                           std::int64_t celulas_por_faixa)
 {
-    if (m <= DIM_MAX && n <= DIM_MAX)
+    if (m <= 0 || n <= 0 || (m <= DIM_MAX && n <= DIM_MAX))
         return 0;
-    const std::int32_t faixas = faixas_para(m, n, std::max(1, linhas));
+    const std::int32_t faixas =
+        faixas_para(m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), celulas_por_faixa);
     return static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t);
 }
 
 bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Borda borda,
-                   std::int32_t linhas)
+                   std::int32_t linhas, std::int64_t celulas_por_faixa)
 {
+    p.celulas_por_faixa = por_faixa(celulas_por_faixa);
     p.grupo.reset();
     p.m = 0;
     p.n = 0;
@@ -664,8 +671,8 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
         for (auto &linha : p.marcas_pequenas)
             std::memset(linha, 0, bytes);
     } else {
-        const std::int32_t faixas =
-            faixas_para(m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao());
+        const std::int32_t faixas = faixas_para(
+            m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), p.celulas_por_faixa);
         if (!aponte_grandes(p, m, n, faixas))
             return false;
         if (faixas > 1) {
@@ -704,7 +711,7 @@ std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
     w.p = &p;
     w.area = com_vizinhos(p.mexida, m, n);
     w.instante = instante;
-    reparta(w, p.faixas);
+    reparta(w, p);
     rode_faixas(p, w);
     std::int64_t tombos = 0;
     Caixa t{0, 0, 0, 0};

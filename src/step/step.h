@@ -33,6 +33,7 @@ struct Passo {
     const std::int32_t *zeros = nullptr; // marks of a row where nothing topples
     std::int64_t largura_marcas = 0;     // cells of one row of marks, padding included
     std::int32_t faixas = 1;             // bands the arrays were made for
+    std::int64_t celulas_por_faixa = 0;  // a band of fewer cells is not worth a thread
     std::unique_ptr<Grupo> grupo;
 
     std::int32_t m = 0, n = 0;
@@ -54,12 +55,20 @@ std::int32_t linhas_de_execucao_padrao();
 
 // Bytes that prepare_passo allocates for an m x n board stepped by `linhas` threads (0 when
 // the board fits in the Passo itself).
-std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas);
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                           std::int64_t celulas_por_faixa = 0);
 
-// Before the first step of a board; `linhas` threads at most (0: linhas_de_execucao_padrao).
-// False when the memory or the threads cannot be had; the Passo then steps nothing.
+// A band of fewer cells than this costs less stepped by the calling thread than a worker's
+// wake (measured with bench/passo_grande).
+inline constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 16;
+
+// Before the first step of a board; `linhas` threads at most (0: linhas_de_execucao_padrao),
+// one band of rows each of at least celulas_por_faixa cells (0: CELULAS_POR_FAIXA; the tests
+// make it small to split small boards). False when the memory cannot be had; the Passo then
+// steps nothing. Threads that cannot be started leave fewer bands.
 bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                   Borda borda = Borda::fechada, std::int32_t linhas = 0);
+                   Borda borda = Borda::fechada, std::int32_t linhas = 0,
+                   std::int64_t celulas_por_faixa = 0);
 
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ (which only
 // espalhe may change between prepare_passo and the last step). Returns how many cells
