@@ -464,7 +464,7 @@ Nucleo melhor_nucleo()
 // Cells of one row of marks: the board's columns, the padding on both sides, whole lines.
 std::int64_t largura_de_marcas(std::int32_t n)
 {
-    return (static_cast<std::int64_t>(n) + 2 * MARGEM + 15) / 16 * 16;
+    return (static_cast<std::int64_t>(n) + static_cast<std::int64_t>(2 * MARGEM) + 15) / 16 * 16;
 }
 
 // The allocated arrays, in cells: the thresholds, a row of zeros, the pending counts, and per
