@@ -15,7 +15,7 @@
 namespace {
 
 // Small: the counts of a settled pile (0 to 3). Wide: values up to a million, some negative.
-void encha(Tabuleiro t, bool largos)
+void encha(Casas &t, bool largos)
 {
     std::mt19937 r(42);
     for (auto &linha : t)
@@ -95,7 +95,7 @@ void instante_rapido(benchmark::State &st)
 {
     static Instante x;
     encha(x.original, false);
-    std::int32_t novas = 0;
+    std::int64_t novas = 0;
     for (auto _ : st) {
         recomece(st, x);
         static Passo passo;

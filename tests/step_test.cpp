@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -84,7 +86,7 @@ TEST(Espalhe, Casos)
         preencha(a, c.m, c.n, c.ativ_antes);
         alignas(64) Passo passo;
         prepare_passo(passo, t, c.m, c.n);
-        std::int32_t novas = -9;
+        std::int64_t novas = -9;
         EXPECT_EQ(espalhe(t, a, c.m, c.n, c.instante, novas, passo), c.tombos) << c.nome;
         EXPECT_EQ(novas, c.novas) << c.nome;
         EXPECT_EQ(area(t, c.m, c.n), std::vector<std::int32_t>(c.depois)) << c.nome;
@@ -98,7 +100,7 @@ TEST(Espalhe, SemLinhasNadaTomba)
     alignas(64) Casas t;
     alignas(64) Casas a;
     preencha(t, 0, 0, {});
-    std::int32_t novas = -9;
+    std::int64_t novas = -9;
     alignas(64) Passo passo;
     prepare_passo(passo, t, 0, 3);
     EXPECT_EQ(espalhe(t, a, 0, 3, 5, novas, passo), 0);
@@ -125,7 +127,7 @@ TEST(Espalhe, IgualAoPassoSimples)
         alignas(64) Passo passo;
         prepare_passo(passo, t, m, n);
         for (int instante = 0; instante < 8; instante++) {
-            std::int32_t novas = 0;
+            std::int64_t novas = 0;
             int novas2 = 0;
             ASSERT_EQ(espalhe(t, a, m, n, instante, novas, passo),
                       passo_simples(t2, a2, m, n, instante, novas2));
@@ -156,11 +158,11 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
         copie_matriz(a, a2, m, n);
         alignas(64) Passo passo;
         prepare_passo(passo, t, m, n);
-        int ativas = 0;
+        std::int64_t ativas = 0;
         for (int instante = 0; instante < 3000; instante++) {
-            std::int32_t novas = 0;
+            std::int64_t novas = 0;
             int novas2 = 0;
-            const std::int32_t tombos = espalhe(t, a, m, n, instante, novas, passo);
+            const std::int64_t tombos = espalhe(t, a, m, n, instante, novas, passo);
             ASSERT_EQ(tombos, passo_simples(t2, a2, m, n, instante, novas2))
                 << m << "x" << n << " caso " << k << " instante " << instante;
             ASSERT_EQ(novas, novas2);
@@ -171,4 +173,167 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
                 break;
         }
     }
+}
+
+namespace {
+
+// A board above 128 a side, allocated as the run allocates it.
+struct Grande {
+    Memoria mem;
+    Tabuleiro t{nullptr, 0, 0};
+    Grande(int m, int n)
+    {
+        EXPECT_TRUE(aloque_tabuleiro(mem, t, m, n));
+        t = Tabuleiro(mem.c, passo_para(n), m);
+    }
+};
+
+bool iguais(const Tabuleiro &a, const Tabuleiro &b, int m, int n)
+{
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            if (a[i][j] != b[i][j])
+                return false;
+    return true;
+}
+
+// The ways of stepping a board that must agree: bands over 4 threads (bands of few cells, so
+// that boards of a few hundred cells a side split), one thread, and the plain loops in bands.
+struct Maneira {
+    const char *nome;
+    std::int32_t linhas;
+    std::int64_t celulas_por_faixa;
+    bool simples;
+};
+constexpr Maneira maneiras[] = {
+    {"4 linhas", 4, 2048, false}, {"1 linha", 1, 0, false}, {"4 linhas, simples", 4, 2048, true}};
+
+} // namespace
+
+// Boards of 129 to 1024 cells a side, wide and negative values and the extremes, or a pile
+// whose box grows across the bands: every way of stepping against the plain step, every
+// instant, both borders.
+TEST(Espalhe, GrandesIguaisAoPassoSimples)
+{
+    std::mt19937 r(20260422);
+    struct Forma {
+        int m, n, instantes;
+        bool pilha;
+    } formas[] = {{129, 129, 30, false},  {131, 600, 12, false}, {700, 130, 12, false},
+                  {1024, 1024, 3, false}, {257, 301, 600, true}, {129, 1000, 200, true}};
+    for (const Forma &f : formas) {
+        for (Borda borda : {Borda::fechada, Borda::aberta}) {
+            const int m = f.m;
+            const int n = f.n;
+            Grande ref(m, n);
+            Grande ref_ativ(m, n);
+            Grande novo(m, n);
+            for (int i = 0; i < m; i++)
+                for (int j = 0; j < n; j++) {
+                    ref.t[i][j] = f.pilha ? static_cast<std::int32_t>(r() % 3)
+                                          : (r() % 2 ? valor_sorteado(r)
+                                                     : static_cast<std::int32_t>(r() % 8));
+                    ref_ativ.t[i][j] = r() % 4 == 0 ? 0 : -1;
+                }
+            if (f.pilha)
+                ref.t[static_cast<int>(r()) % m][static_cast<int>(r()) % n] = 40 * m;
+            struct Estado {
+                Grande t, a;
+                Passo p;
+                Estado(int mm, int nn) : t(mm, nn), a(mm, nn) {}
+            };
+            std::vector<std::unique_ptr<Estado>> estados;
+            for (const Maneira &w : maneiras) {
+                estados.push_back(std::make_unique<Estado>(m, n));
+                Estado &e = *estados.back();
+                copie_matriz(ref.t, e.t.t, m, n);
+                copie_matriz(ref_ativ.t, e.a.t, m, n);
+                ASSERT_TRUE(prepare_passo(e.p, e.t.t, m, n, borda, w.linhas, w.celulas_por_faixa));
+                if (w.simples)
+                    e.p.nucleo = Nucleo::simples;
+            }
+            for (int instante = 0; instante < f.instantes; instante++) {
+                int novas_ref = 0;
+                const int tombos =
+                    borda == Borda::aberta
+                        ? simples::passo_aberto(ref.t, ref_ativ.t, novo.t, m, n, instante,
+                                                novas_ref)
+                        : simples::passo(ref.t, ref_ativ.t, novo.t, m, n, instante, novas_ref);
+                for (std::size_t k = 0; k < estados.size(); k++) {
+                    Estado &e = *estados[k];
+                    std::int64_t novas = 0;
+                    ASSERT_EQ(espalhe(e.t.t, e.a.t, m, n, instante, novas, e.p), tombos)
+                        << m << "x" << n << " " << maneiras[k].nome << " instante " << instante;
+                    ASSERT_EQ(novas, novas_ref);
+                    ASSERT_TRUE(iguais(e.t.t, ref.t, m, n))
+                        << m << "x" << n << " " << maneiras[k].nome << " instante " << instante;
+                    ASSERT_TRUE(iguais(e.a.t, ref_ativ.t, m, n));
+                }
+                if (tombos == 0)
+                    break;
+            }
+        }
+    }
+}
+
+// The AVX2 kernel against its plain twin on small boards too, where the row's last block is
+// partial: same boards, same counts, same box.
+TEST(Espalhe, Avx2IgualAoSimples)
+{
+    std::mt19937 r(777);
+    for (int k = 0; k < 200; k++) {
+        const int m = 1 + static_cast<int>(r() % 40);
+        const int n = 1 + static_cast<int>(r() % 40);
+        const Borda borda = k % 2 ? Borda::aberta : Borda::fechada;
+        alignas(64) Casas t;
+        alignas(64) Casas a;
+        alignas(64) Casas t2;
+        alignas(64) Casas a2;
+        sorteie(t, r, m, n, k % 3);
+        for (int i = 0; i < m; i++)
+            for (int j = 0; j < n; j++)
+                a[i][j] = r() % 3 == 0 ? static_cast<std::int32_t>(r() % 5) : -1;
+        std::memcpy(t2, t, sizeof t);
+        std::memcpy(a2, a, sizeof a);
+        Passo p;
+        Passo p2;
+        prepare_passo(p, t, m, n, borda);
+        prepare_passo(p2, t2, m, n, borda);
+        p2.nucleo = Nucleo::simples;
+        for (int instante = 0; instante < 20; instante++) {
+            std::int64_t novas = 0;
+            std::int64_t novas2 = 0;
+            ASSERT_EQ(espalhe(t, a, m, n, instante, novas, p),
+                      espalhe(t2, a2, m, n, instante, novas2, p2));
+            ASSERT_EQ(novas, novas2);
+            ASSERT_EQ(std::memcmp(t, t2, sizeof t), 0) << m << "x" << n << " caso " << k;
+            ASSERT_EQ(std::memcmp(a, a2, sizeof a), 0);
+            ASSERT_EQ(p.mexida.i0, p2.mexida.i0);
+            ASSERT_EQ(p.mexida.j1, p2.mexida.j1);
+        }
+    }
+}
+
+// The open border on a 3 x 3 board: the centre's 4 grains go one to each side; a corner's 4
+// give 2 to the board and lose 2.
+TEST(Espalhe, BordaAberta)
+{
+    alignas(64) Casas t;
+    alignas(64) Casas a;
+    preencha(t, 3, 3, {4, 0, 0, 0, 4, 0, 0, 0, 3});
+    preencha(a, 3, 3, {-1, -1, -1, -1, -1, -1, -1, -1, -1});
+    Passo p;
+    ASSERT_TRUE(prepare_passo(p, t, 3, 3, Borda::aberta));
+    std::int64_t novas = 0;
+    EXPECT_EQ(espalhe(t, a, 3, 3, 0, novas, p), 2);
+    EXPECT_EQ(novas, 2);
+    EXPECT_EQ(area(t, 3, 3), (std::vector<std::int32_t>{0, 2, 0, 2, 0, 1, 0, 1, 3}));
+    EXPECT_EQ(t[3][0], 987654321);
+}
+
+TEST(Espalhe, BytesDoPasso)
+{
+    EXPECT_EQ(bytes_do_passo(128, 128, 8), 0U);
+    EXPECT_GT(bytes_do_passo(129, 4096, 8), 0U);
+    EXPECT_GT(bytes_do_passo(4096, 4096, 8), bytes_do_passo(4096, 4096, 1));
 }

@@ -45,6 +45,11 @@ constexpr std::int64_t passo_para(std::int32_t n)
     return (static_cast<std::int64_t>(n) + 15) / 16 * 16 + 16;
 }
 
+// What happens at the edge. fechada: a cell's threshold is its number of neighbours, and it
+// gives one grain to each. aberta: every threshold is 4, one grain to each side, and the
+// grains given past the edge are lost.
+enum class Borda { fechada, aberta };
+
 // Number of orthogonal neighbours of (i, j) inside an m x n live area.
 constexpr std::int32_t grau(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
 {

@@ -123,7 +123,7 @@ bool mostrado(const Opcoes &op, const Contagem &c)
     return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
 }
 
-Fim fim_do_passo(std::int32_t tombos, std::int64_t ativas, std::int64_t casas,
+Fim fim_do_passo(std::int64_t tombos, std::int64_t ativas, std::int64_t casas,
                  std::int32_t instante, std::int32_t limite)
 {
     if (tombos == 0)
@@ -162,8 +162,8 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
                   INT32_MAX);
             return false;
         }
-        std::int32_t novas = 0;
-        const std::int32_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
+        std::int64_t novas = 0;
+        const std::int64_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
         anote_mudancas(mudou, passo.mexida);
         c.espalhamentos += tombos;
         c.ativas += novas;
@@ -237,7 +237,7 @@ namespace {
 // The bytes a large board's run takes beyond the board itself.
 std::size_t bytes_da_execucao(const Execucao &ex, std::int32_t m, std::int32_t n)
 {
-    return bytes_do_tabuleiro(m, n) + bytes_do_passo(m, n) +
+    return bytes_do_tabuleiro(m, n) + bytes_do_passo(m, n, 0) +
            static_cast<std::size_t>(m) * sizeof(Trecho) + 2 * bytes_da_tabela_grande(n) +
            bytes_dos_quadros(ex.quadros, m, n);
 }

@@ -1,73 +1,90 @@
 #include "step/step.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
-// Branch-free loops over one row, so that the compiler vectorises them.
+// Cells of padding before column 0 of a row of marks (and at least as many after the last):
+// the marks left and right of a row's end cells need no test.
+constexpr std::int32_t MARGEM = 16;
+constexpr std::int32_t MAX_FAIXAS = 64;
 
-// Marks the row's unstable cells; returns how many there are.
-std::int32_t marque(const std::int32_t *v, const std::int32_t *grau_coluna, std::int32_t gi,
-                    std::int32_t n, std::int32_t *tomba, std::int32_t *colunas)
+#define SEMPRE_EM_LINHA __attribute__((always_inline)) inline
+
+// The row loops: branch-free, so that the compiler vectorises them.
+
+// Marks of one row from its old values (-1 where the cell topples); the OR of the marks
+// goes into col. Returns how many cells topple.
+SEMPRE_EM_LINHA std::int32_t marque(const std::int32_t *__restrict v,
+                                    const std::int32_t *__restrict g, std::int32_t gi,
+                                    std::int32_t *__restrict t, std::int32_t *__restrict col,
+                                    std::int32_t largura)
 {
     std::int32_t conta = 0;
-    for (std::int32_t j = 0; j < n; j++) {
-        const std::int32_t t = -static_cast<std::int32_t>(v[j] >= grau_coluna[j] + gi);
-        tomba[j] = t;
-        colunas[j] |= t;
-        conta -= t;
+    for (std::int32_t j = 0; j < largura; j++) {
+        const std::int32_t x = -static_cast<std::int32_t>(v[j] >= g[j] + gi);
+        t[j] = x;
+        col[j] |= x;
+        conta -= x;
     }
     return conta;
 }
 
+// The marks alone, for the rows at the edge of a band.
+SEMPRE_EM_LINHA void sinalize(const std::int32_t *__restrict v, const std::int32_t *__restrict g,
+                              std::int32_t gi, std::int32_t *__restrict t, std::int32_t largura)
+{
+    for (std::int32_t j = 0; j < largura; j++)
+        t[j] = -static_cast<std::int32_t>(v[j] >= g[j] + gi);
+}
+
 // Stores the instant in the activation cells of first topplings; returns how many.
-std::int32_t ative(std::int32_t *ativ, const std::int32_t *tomba, std::int32_t n,
-                   std::int32_t instante)
+SEMPRE_EM_LINHA std::int32_t ative(std::int32_t *__restrict a, const std::int32_t *__restrict t,
+                                   std::int32_t largura, std::int32_t instante)
 {
     std::int32_t novas = 0;
-    for (std::int32_t j = 0; j < n; j++) {
-        const std::int32_t sel = tomba[j] & -static_cast<std::int32_t>(ativ[j] == -1);
-        ativ[j] = (ativ[j] & ~sel) | (instante & sel);
+    for (std::int32_t j = 0; j < largura; j++) {
+        const std::int32_t sel = t[j] & -static_cast<std::int32_t>(a[j] == -1);
+        a[j] = (a[j] & ~sel) | (instante & sel);
         novas -= sel;
     }
     return novas;
 }
 
-// The toppling rule, pulled: a cell loses its degree if it topples and gains one grain from
-// each toppling neighbour.
-void derrame(std::int32_t *v, const std::int32_t *grau_coluna, std::int32_t gi,
-             const std::int32_t *cima, const std::int32_t *t, const std::int32_t *baixo,
-             std::int32_t n)
+// The toppling rule, pulled: a cell loses its threshold if it topples and gains one grain from
+// each toppling neighbour. No sum leaves 32 bits: a toppling cell holds at least its threshold
+// and ends at most where it began; a stable one holds less than 4 and gains at most 4.
+SEMPRE_EM_LINHA void derrame(std::int32_t *__restrict v, const std::int32_t *__restrict g,
+                             std::int32_t gi, const std::int32_t *__restrict cima,
+                             const std::int32_t *__restrict t, const std::int32_t *__restrict baixo,
+                             std::int32_t largura)
 {
+    for (std::int32_t j = 0; j < largura; j++)
+        v[j] = v[j] - ((g[j] + gi) & t[j]) - cima[j] - baixo[j] - t[j - 1] - t[j + 1];
+}
+
+SEMPRE_EM_LINHA std::int32_t conte_pendentes(const std::int32_t *a, std::int32_t n)
+{
+    std::int32_t k = 0;
     for (std::int32_t j = 0; j < n; j++)
-        v[j] = v[j] - ((grau_coluna[j] + gi) & t[j]) - cima[j] - baixo[j] - t[j - 1] - t[j + 1];
-}
-
-std::int32_t *marcas(const Passo &p, std::int32_t r)
-{
-    return p.tomba + r * p.passo;
-}
-
-std::int32_t grau_linha(std::int32_t i, std::int32_t m)
-{
-    return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < m - 1);
+        k += static_cast<std::int32_t>(a[j] == -1);
+    return k;
 }
 
 bool vazia(const Caixa &c)
 {
     return c.i0 >= c.i1 || c.j0 >= c.j1;
-}
-
-// Columns in whole blocks of 8 (within the board): the loops then run no scalar remainder.
-constexpr std::int32_t BLOCO = 8;
-
-// The box grown by one cell on every side, within the board, its columns in whole blocks.
-Caixa com_vizinhos(const Caixa &c, std::int32_t m, std::int32_t n)
-{
-    const std::int32_t j0 = std::max(0, c.j0 - 1) / BLOCO * BLOCO;
-    const std::int32_t j1 = std::min(n, (c.j1 + 1 + BLOCO - 1) / BLOCO * BLOCO);
-    return {std::max(0, c.i0 - 1), std::min(m, c.i1 + 1), j0, j1};
 }
 
 Caixa una(const Caixa &a, const Caixa &b)
@@ -77,6 +94,13 @@ Caixa una(const Caixa &a, const Caixa &b)
     if (vazia(b))
         return a;
     return {std::min(a.i0, b.i0), std::max(a.i1, b.i1), std::min(a.j0, b.j0), std::max(a.j1, b.j1)};
+}
+
+// The box grown by one cell on every side, within the board.
+Caixa com_vizinhos(const Caixa &c, std::int32_t m, std::int32_t n)
+{
+    return {std::max(0, c.i0 - 1), std::min(m, c.i1 + 1), std::max(0, c.j0 - 1),
+            std::min(n, c.j1 + 1)};
 }
 
 // The columns [j0, j1) of the first and last nonzero entry of v; j0 = j1 = 0 when none.
@@ -92,105 +116,616 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
         j0 = j1 = 0;
 }
 
-// Marks the unstable cells of the box and records first topplings; returns the box of the
-// cells that topple and, through tombos, how many.
-Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m,
-                   std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
+// What one band of rows found.
+struct alignas(64) Achado {
+    std::int64_t tombos;
+    std::int64_t novas;
+    Caixa caixa; // of the cells that toppled
+};
+
+// One step's work: the rows [inicio[k], inicio[k + 1]) of the box are band k's.
+struct Trabalho {
+    Tabuleiro tab{nullptr, 0, 0};
+    Tabuleiro ativ{nullptr, 0, 0};
+    Passo *p;
+    Caixa area; // cells that may change: the last step's box grown by one
+    std::int32_t instante;
+    std::int32_t faixas;
+    std::int32_t inicio[MAX_FAIXAS + 1];
+    Achado achados[MAX_FAIXAS];
+};
+
+std::int32_t grau_da_linha(const Passo &p, std::int32_t i)
 {
-    const Caixa &b = p.mexida;
-    const std::int32_t largura = b.j1 - b.j0;
-    // Only the box's columns are cleared: on a small board the whole array costs more than
-    // the marking.
-    std::int32_t *colunas = p.colunas;
-    std::fill(colunas, colunas + std::max(0, largura), 0);
-    Caixa t{0, 0, 0, 0};
-    for (std::int32_t i = b.i0; i < b.i1; i++) {
-        std::int32_t *tomba = marcas(p, i + 1) + 1 + b.j0;
-        const std::int32_t k =
-            marque(tab[i] + b.j0, p.grau_coluna + b.j0, grau_linha(i, m), largura, tomba, colunas);
-        if (k == 0)
-            continue;
-        tombos += k;
-        novas += ative(ativ[i] + b.j0, tomba, largura, instante);
-        t.i0 = t.i1 == 0 ? i : t.i0;
-        t.i1 = i + 1;
+    if (p.borda == Borda::aberta)
+        return 2;
+    return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < p.m - 1);
+}
+
+std::int32_t *marcas_da_faixa(const Passo &p, std::int32_t k, std::int32_t qual)
+{
+    return p.marcas + (static_cast<std::int64_t>(k) * 4 + qual) * p.largura_marcas + MARGEM;
+}
+
+// Row 0: the marks of the row above the band; row 1: of the row below it.
+std::int32_t *borda_da_faixa(const Passo &p, std::int32_t k, std::int32_t qual)
+{
+    return p.bordas + (static_cast<std::int64_t>(k) * 2 + qual) * p.largura_marcas + MARGEM;
+}
+
+const std::int32_t *zeros(const Passo &p)
+{
+    return p.zeros + MARGEM;
+}
+
+// Marks row i into t (with the zeros on both sides of the area), records its activations and
+// adds to what the band found.
+SEMPRE_EM_LINHA void marque_linha(const Trabalho &w, std::int32_t i, std::int32_t *t,
+                                  std::int32_t *col, Achado &a)
+{
+    Passo &p = *w.p;
+    const std::int32_t j0 = w.area.j0;
+    const std::int32_t largura = w.area.j1 - j0;
+    const std::int32_t k =
+        marque(w.tab[i] + j0, p.grau_coluna + j0, grau_da_linha(p, i), t + j0, col + j0, largura);
+    t[j0 - 1] = 0;
+    t[j0 + largura] = 0;
+    if (k == 0)
+        return;
+    a.tombos += k;
+    a.caixa.i0 = a.caixa.i1 == 0 ? i : a.caixa.i0;
+    a.caixa.i1 = i + 1;
+    // A row whose every cell has toppled once is done with activations.
+    std::int32_t &pendentes = p.pendentes[i];
+    if (pendentes == 0)
+        return;
+    if (pendentes < 0)
+        pendentes = conte_pendentes(w.ativ[i], p.n);
+    const std::int32_t novas = ative(w.ativ[i] + j0, t + j0, largura, w.instante);
+    pendentes -= novas;
+    a.novas += novas;
+}
+
+// Band k: every row's new values, from the marks of its row and of the rows on both sides,
+// each made from old values before the row is written.
+SEMPRE_EM_LINHA void passe_faixa_corpo(Trabalho &w, std::int32_t k)
+{
+    Passo &p = *w.p;
+    const std::int32_t a = w.inicio[k];
+    const std::int32_t b = w.inicio[k + 1];
+    const std::int32_t j0 = w.area.j0;
+    const std::int32_t largura = w.area.j1 - j0;
+    Achado &achado = w.achados[k];
+    achado = {0, 0, {0, 0, 0, 0}};
+    std::int32_t *col = marcas_da_faixa(p, k, 3);
+    for (std::int32_t j = j0; j < j0 + largura; j++)
+        col[j] = 0;
+    std::int32_t *rolo[3] = {marcas_da_faixa(p, k, 0), marcas_da_faixa(p, k, 1),
+                             marcas_da_faixa(p, k, 2)};
+    const std::int32_t *cima = a > w.area.i0 ? borda_da_faixa(p, k, 0) : zeros(p);
+    const std::int32_t *fora = b < w.area.i1 ? borda_da_faixa(p, k, 1) : zeros(p);
+    marque_linha(w, a, rolo[0], col, achado);
+    for (std::int32_t i = a; i < b; i++) {
+        const std::int32_t *t = rolo[(i - a) % 3];
+        const std::int32_t *baixo = fora;
+        if (i + 1 < b) {
+            std::int32_t *prox = rolo[(i + 1 - a) % 3];
+            marque_linha(w, i + 1, prox, col, achado);
+            baixo = prox;
+        }
+        derrame(w.tab[i] + j0, p.grau_coluna + j0, grau_da_linha(p, i), cima + j0, t + j0,
+                baixo + j0, largura);
+        cima = t;
     }
-    ache_extremos(colunas, largura, t.j0, t.j1);
-    return {t.i0, t.i1, t.j0 + b.j0, t.j1 + b.j0};
+    std::int32_t c0 = 0;
+    std::int32_t c1 = 0;
+    ache_extremos(col + j0, largura, c0, c1);
+    achado.caixa.j0 = c0 + j0;
+    achado.caixa.j1 = c1 + j0;
 }
 
-// New values for the box of the cells that toppled and their neighbours.
-void derrame_caixa(Passo &p, Tabuleiro tab, const Caixa &c, std::int32_t m)
+// The marks of the rows on both sides of every band but the outer ones, made before any band
+// writes a row.
+SEMPRE_EM_LINHA void marque_bordas_corpo(Trabalho &w)
 {
-    for (std::int32_t i = c.i0; i < c.i1; i++)
-        derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), marcas(p, i) + 1 + c.j0,
-                marcas(p, i + 1) + 1 + c.j0, marcas(p, i + 2) + 1 + c.j0, c.j1 - c.j0);
+    Passo &p = *w.p;
+    const std::int32_t j0 = w.area.j0;
+    const std::int32_t largura = w.area.j1 - j0;
+    for (std::int32_t k = 0; k < w.faixas; k++) {
+        for (std::int32_t q = 0; q < 2; q++) {
+            const std::int32_t i = q == 0 ? w.inicio[k] - 1 : w.inicio[k + 1];
+            if ((q == 0 && k == 0) || (q == 1 && k == w.faixas - 1))
+                continue;
+            std::int32_t *t = borda_da_faixa(p, k, q);
+            sinalize(w.tab[i] + j0, p.grau_coluna + j0, grau_da_linha(p, i), t + j0, largura);
+            t[j0 - 1] = 0;
+            t[j0 + largura] = 0;
+        }
+    }
 }
 
-// Leaves the marks all zero again: only the box of the cells that toppled holds any.
-void limpe_marcas(Passo &p, const Caixa &t)
+#if defined(__x86_64__) || defined(__i386__)
+#define AREIA_X86 1
+#define AVX2 __attribute__((target("avx2")))
+
+// One pass over the area's columns, 8 at a time: the marks of row x from its old values, with
+// its activations when a != nullptr (MARCA), and the new values of the row above it (DERRAMA),
+// whose neighbours below are those marks, or `fora` when the row below is not marked here.
+struct Linhas {
+    std::int32_t *v;          // the row written
+    std::int32_t gi;          // its degree by row
+    const std::int32_t *cima; // marks of the row above it
+    const std::int32_t *t;    // its marks
+    const std::int32_t *fora; // marks of the row below, made elsewhere
+    const std::int32_t *vx;   // the row marked
+    std::int32_t gx;          // its degree by row
+    std::int32_t *tx;         // its marks
+    std::int32_t *a;          // its activations, or nullptr
+};
+
+// Cells of a board row: the lanes past the area's end are neither read nor written.
+AVX2 SEMPRE_EM_LINHA __m256i leia(const std::int32_t *p, __m256i mascara, bool parcial)
 {
-    for (std::int32_t i = t.i0; i < t.i1; i++)
-        std::memset(marcas(p, i + 1) + 1 + t.j0, 0,
-                    static_cast<std::size_t>(t.j1 - t.j0) * sizeof(std::int32_t));
+    return parcial ? _mm256_maskload_epi32(p, mascara)
+                   : _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+// Marks: their rows have padding, read whole.
+AVX2 SEMPRE_EM_LINHA __m256i leia_marcas(const std::int32_t *p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+}
+
+template <bool MARCA, bool DERRAMA>
+AVX2 SEMPRE_EM_LINHA __m256i bloco_avx2(const Linhas &l, const std::int32_t *g, std::int32_t *col,
+                                        std::int32_t j, __m256i mascara, bool parcial,
+                                        __m256i instante, __m256i &novas)
+{
+    const __m256i um = _mm256_set1_epi32(-1);
+    const __m256i grau = leia(g + j, mascara, parcial);
+    __m256i marcas = _mm256_setzero_si256();
+    if constexpr (MARCA) {
+        // x >= grau + gx, as x > grau + gx - 1, which cannot overflow
+        const __m256i limiar = _mm256_add_epi32(grau, _mm256_set1_epi32(l.gx - 1));
+        marcas =
+            _mm256_and_si256(_mm256_cmpgt_epi32(leia(l.vx + j, mascara, parcial), limiar), mascara);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(l.tx + j), marcas);
+        auto *c = reinterpret_cast<__m256i *>(col + j);
+        _mm256_storeu_si256(c, _mm256_or_si256(_mm256_loadu_si256(c), marcas));
+        if (l.a != nullptr) {
+            const __m256i sel =
+                _mm256_and_si256(marcas, _mm256_cmpeq_epi32(leia(l.a + j, mascara, parcial), um));
+            _mm256_maskstore_epi32(l.a + j, sel, instante);
+            novas = _mm256_sub_epi32(novas, sel);
+        }
+    }
+    if constexpr (DERRAMA) {
+        const __m256i baixo = MARCA ? marcas : leia_marcas(l.fora + j);
+        const __m256i t = leia_marcas(l.t + j);
+        const __m256i perda = _mm256_and_si256(_mm256_add_epi32(grau, _mm256_set1_epi32(l.gi)), t);
+        __m256i x = _mm256_sub_epi32(leia(l.v + j, mascara, parcial), perda);
+        x = _mm256_sub_epi32(x, _mm256_add_epi32(leia_marcas(l.cima + j), baixo));
+        x = _mm256_sub_epi32(x,
+                             _mm256_add_epi32(leia_marcas(l.t + j - 1), leia_marcas(l.t + j + 1)));
+        if (parcial)
+            _mm256_maskstore_epi32(l.v + j, mascara, x);
+        else
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(l.v + j), x);
+    }
+    return marcas;
+}
+
+AVX2 SEMPRE_EM_LINHA std::int32_t some(__m256i x)
+{
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(x), _mm256_extracti128_si256(x, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4e));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xb1));
+    return _mm_cvtsi128_si32(s);
+}
+
+// Returns how many cells of the marked row topple; novas gets how many first.
+template <bool MARCA, bool DERRAMA>
+AVX2 SEMPRE_EM_LINHA std::int32_t passe_linha_avx2(const Linhas &l, const std::int32_t *g,
+                                                   std::int32_t *col, std::int32_t largura,
+                                                   std::int32_t instante, std::int32_t &novas)
+{
+    const __m256i inst = _mm256_set1_epi32(instante);
+    const __m256i tudo = _mm256_set1_epi32(-1);
+    __m256i conta = _mm256_setzero_si256();
+    __m256i nov = _mm256_setzero_si256();
+    std::int32_t j = 0;
+    for (; j + 8 <= largura; j += 8)
+        conta = _mm256_sub_epi32(conta,
+                                 bloco_avx2<MARCA, DERRAMA>(l, g, col, j, tudo, false, inst, nov));
+    if (j < largura) {
+        const __m256i mascara = _mm256_cmpgt_epi32(_mm256_set1_epi32(largura - j),
+                                                   _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        conta = _mm256_sub_epi32(
+            conta, bloco_avx2<MARCA, DERRAMA>(l, g, col, j, mascara, true, inst, nov));
+    }
+    novas = some(nov);
+    return some(conta);
+}
+
+// Marks of row i into t (zeros on both sides of the area), its activations, its count.
+template <bool DERRAMA>
+AVX2 SEMPRE_EM_LINHA void passe_avx2(const Trabalho &w, Linhas &l, std::int32_t i,
+                                     std::int32_t *col, Achado &a)
+{
+    Passo &p = *w.p;
+    const std::int32_t j0 = w.area.j0;
+    const std::int32_t largura = w.area.j1 - j0;
+    std::int32_t &pendentes = p.pendentes[i];
+    if (pendentes < 0)
+        pendentes = conte_pendentes(w.ativ[i], p.n);
+    l.vx = w.tab[i] + j0;
+    l.gx = grau_da_linha(p, i);
+    l.a = pendentes > 0 ? w.ativ[i] + j0 : nullptr;
+    std::int32_t novas = 0;
+    const std::int32_t k = passe_linha_avx2<true, DERRAMA>(l, p.grau_coluna + j0, col + j0, largura,
+                                                           w.instante, novas);
+    l.tx[-1] = 0;
+    l.tx[largura] = 0;
+    pendentes -= novas;
+    a.novas += novas;
+    if (k == 0)
+        return;
+    a.tombos += k;
+    a.caixa.i0 = a.caixa.i1 == 0 ? i : a.caixa.i0;
+    a.caixa.i1 = i + 1;
+}
+
+AVX2 void passe_faixa_avx2(Trabalho &w, std::int32_t k)
+{
+    Passo &p = *w.p;
+    const std::int32_t a = w.inicio[k];
+    const std::int32_t b = w.inicio[k + 1];
+    const std::int32_t j0 = w.area.j0;
+    const std::int32_t largura = w.area.j1 - j0;
+    const std::int32_t *g = p.grau_coluna + j0;
+    Achado &achado = w.achados[k];
+    achado = {0, 0, {0, 0, 0, 0}};
+    std::int32_t *col = marcas_da_faixa(p, k, 3);
+    for (std::int32_t j = j0; j < j0 + largura; j++)
+        col[j] = 0;
+    std::int32_t *rolo[3] = {marcas_da_faixa(p, k, 0) + j0, marcas_da_faixa(p, k, 1) + j0,
+                             marcas_da_faixa(p, k, 2) + j0};
+    Linhas l{};
+    l.cima = (a > w.area.i0 ? borda_da_faixa(p, k, 0) : zeros(p)) + j0;
+    l.fora = (b < w.area.i1 ? borda_da_faixa(p, k, 1) : zeros(p)) + j0;
+    l.tx = rolo[0];
+    passe_avx2<false>(w, l, a, col, achado);
+    for (std::int32_t i = a; i < b; i++) {
+        l.v = w.tab[i] + j0;
+        l.gi = grau_da_linha(p, i);
+        l.t = rolo[(i - a) % 3];
+        if (i + 1 < b) {
+            l.tx = rolo[(i + 1 - a) % 3];
+            passe_avx2<true>(w, l, i + 1, col, achado);
+        } else {
+            std::int32_t nada = 0;
+            passe_linha_avx2<false, true>(l, g, col + j0, largura, w.instante, nada);
+        }
+        l.cima = l.t;
+    }
+    std::int32_t c0 = 0;
+    std::int32_t c1 = 0;
+    ache_extremos(col + j0, largura, c0, c1);
+    achado.caixa.j0 = c0 + j0;
+    achado.caixa.j1 = c1 + j0;
+}
+
+AVX2 void marque_bordas_avx2(Trabalho &w)
+{
+    marque_bordas_corpo(w);
+}
+#endif
+
+void passe_faixa_simples(Trabalho &w, std::int32_t k)
+{
+    passe_faixa_corpo(w, k);
+}
+
+void marque_bordas_simples(Trabalho &w)
+{
+    marque_bordas_corpo(w);
+}
+
+void passe_faixa(Trabalho &w, std::int32_t k)
+{
+#ifdef AREIA_X86
+    if (w.p->nucleo == Nucleo::avx2) {
+        passe_faixa_avx2(w, k);
+        return;
+    }
+#endif
+    passe_faixa_simples(w, k);
+}
+
+void marque_bordas(Trabalho &w)
+{
+#ifdef AREIA_X86
+    if (w.p->nucleo == Nucleo::avx2) {
+        marque_bordas_avx2(w);
+        return;
+    }
+#endif
+    marque_bordas_simples(w);
+}
+
+Nucleo melhor_nucleo()
+{
+#ifdef AREIA_X86
+    if (__builtin_cpu_supports("avx2"))
+        return Nucleo::avx2;
+#endif
+    return Nucleo::simples;
+}
+
+// Cells of one row of marks: the board's columns, the padding on both sides, whole lines.
+std::int64_t largura_de_marcas(std::int32_t n)
+{
+    return (static_cast<std::int64_t>(n) + static_cast<std::int64_t>(2 * MARGEM) + 15) / 16 * 16;
+}
+
+// The allocated arrays, in cells: the thresholds, a row of zeros, the pending counts, and per
+// band four rows of marks and two of edges.
+std::int64_t celulas_do_passo(std::int32_t m, std::int32_t n, std::int32_t faixas)
+{
+    const std::int64_t w = largura_de_marcas(n);
+    const std::int64_t pend = (static_cast<std::int64_t>(m) + 15) / 16 * 16;
+    return w + w + pend + static_cast<std::int64_t>(faixas) * 6 * w;
+}
+
+std::int64_t por_faixa(std::int64_t celulas_por_faixa)
+{
+    return celulas_por_faixa > 0 ? celulas_por_faixa : CELULAS_POR_FAIXA;
+}
+
+std::int32_t faixas_para(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                         std::int64_t celulas_por_faixa)
+{
+    const std::int64_t celulas = static_cast<std::int64_t>(m) * n;
+    const std::int64_t cabem = std::max<std::int64_t>(1, celulas / por_faixa(celulas_por_faixa));
+    const std::int64_t k = std::min<std::int64_t>({linhas, cabem, m / 4 + 1, MAX_FAIXAS});
+    return static_cast<std::int32_t>(std::max<std::int64_t>(1, k));
 }
 
 } // namespace
 
-std::size_t bytes_do_passo(std::int32_t m, std::int32_t n)
+// The workers: each waits for a round, steps its band and says so. The calling thread steps
+// band 0 itself.
+struct Grupo {
+    std::mutex mx;
+    std::condition_variable acorde;
+    std::condition_variable pronto;
+    std::uint64_t rodada = 0;
+    std::int32_t faltam = 0;
+    bool fim = false;
+    Trabalho *trabalho = nullptr;
+    std::vector<std::thread> linhas;
+
+    Grupo() = default;
+    Grupo(const Grupo &) = delete;
+    Grupo &operator=(const Grupo &) = delete;
+    ~Grupo()
+    {
+        {
+            const std::lock_guard<std::mutex> l(mx);
+            fim = true;
+        }
+        acorde.notify_all();
+        for (auto &t : linhas)
+            t.join();
+    }
+};
+
+namespace {
+
+void trabalhe(Grupo &g, std::int32_t k)
 {
-    return m <= DIM_MAX && n <= DIM_MAX ? 0 : bytes_do_tabuleiro(m + 4, n + 2);
+    std::uint64_t vista = 0;
+    for (;;) {
+        Trabalho *w = nullptr;
+        {
+            std::unique_lock<std::mutex> l(g.mx);
+            g.acorde.wait(l, [&] { return g.fim || g.rodada != vista; });
+            if (g.fim)
+                return;
+            vista = g.rodada;
+            w = g.trabalho;
+        }
+        if (k >= w->faixas)
+            continue;
+        passe_faixa(*w, k);
+        const std::lock_guard<std::mutex> l(g.mx);
+        if (--g.faltam == 0)
+            g.pronto.notify_one();
+    }
 }
 
-bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+// Workers 1 .. faixas - 1; as many as can be started (at least none).
+std::int32_t inicie_grupo(Grupo &g, std::int32_t faixas)
 {
-    if (m <= DIM_MAX && n <= DIM_MAX) {
-        p.tomba = &p.tomba_fixo[0][0];
-        p.passo = DIM_MAX + 2;
-        p.grau_coluna = p.grau_fixo;
-        p.colunas = p.colunas_fixo;
-    } else {
-        // One allocation: the marks with their padding rows, the column degrees, the columns.
-        Tabuleiro t(nullptr, 0, 0);
-        if (!aloque_tabuleiro(p.memoria, t, m + 4, n + 2))
-            return false;
-        p.tomba = t.c;
-        p.passo = t.passo;
-        p.grau_coluna = t[m + 2];
-        p.colunas = t[m + 3];
+    try {
+        g.linhas.reserve(static_cast<std::size_t>(faixas));
+        for (std::int32_t k = 1; k < faixas; k++)
+            g.linhas.emplace_back(trabalhe, std::ref(g), k);
+    } catch (const std::system_error &) {
+    } catch (const std::bad_alloc &) {
     }
-    // Only the rows of the board and its padding are ever marked: a small board (a batch of
-    // them) clears 1/10 of the whole.
-    std::memset(p.tomba, 0,
-                static_cast<std::size_t>(m + 2) * static_cast<std::size_t>(p.passo) *
-                    sizeof(std::int32_t));
-    for (std::int32_t j = 0; j < n; j++)
-        p.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
-    p.mexida = {0, m, 0, n};
+    return static_cast<std::int32_t>(g.linhas.size()) + 1;
+}
+
+void rode_faixas(Passo &p, Trabalho &w)
+{
+    if (w.faixas == 1) {
+        passe_faixa(w, 0);
+        return;
+    }
+    marque_bordas(w);
+    Grupo &g = *p.grupo;
+    {
+        const std::lock_guard<std::mutex> l(g.mx);
+        g.trabalho = &w;
+        g.faltam = w.faixas - 1;
+        g.rodada++;
+    }
+    g.acorde.notify_all();
+    passe_faixa(w, 0);
+    std::unique_lock<std::mutex> l(g.mx);
+    g.pronto.wait(l, [&] { return g.faltam == 0; });
+}
+
+// Bands of equal rows, as many as the area pays for.
+void reparta(Trabalho &w, const Passo &p)
+{
+    const std::int32_t linhas = w.area.i1 - w.area.i0;
+    const std::int64_t celulas = static_cast<std::int64_t>(linhas) * (w.area.j1 - w.area.j0);
+    const std::int64_t pagas = std::max<std::int64_t>(1, celulas / p.celulas_por_faixa);
+    w.faixas = static_cast<std::int32_t>(std::min<std::int64_t>({p.faixas, pagas, linhas}));
+    for (std::int32_t k = 0; k <= w.faixas; k++)
+        w.inicio[k] =
+            w.area.i0 + static_cast<std::int32_t>(static_cast<std::int64_t>(linhas) * k / w.faixas);
+}
+
+void aponte_pequenos(Passo &p)
+{
+    p.grau_coluna = p.grau_pequeno + MARGEM;
+    p.pendentes = p.pendentes_pequenos;
+    p.marcas = &p.marcas_pequenas[0][0];
+    p.bordas = nullptr; // one band: no edges
+    p.zeros = &p.marcas_pequenas[4][0];
+    p.largura_marcas = DIM_MAX + 2 * MARGEM;
+    p.faixas = 1;
+}
+
+bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixas)
+{
+    const auto bytes =
+        static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t);
+    // Kept when large enough: the run reserves it before it starts, and prepares again.
+    if (p.memoria.c == nullptr || p.memoria.bytes < bytes) {
+        std::free(p.memoria.c);
+        p.memoria.c = static_cast<std::int32_t *>(std::aligned_alloc(64, bytes));
+        p.memoria.bytes = p.memoria.c == nullptr ? 0 : bytes;
+        if (p.memoria.c == nullptr)
+            return false;
+    }
+    std::memset(p.memoria.c, 0, bytes);
+    const std::int64_t w = largura_de_marcas(n);
+    const std::int64_t pend = (static_cast<std::int64_t>(m) + 15) / 16 * 16;
+    std::int32_t *c = p.memoria.c;
+    p.grau_coluna = c + MARGEM;
+    p.pendentes = c + 2 * w;
+    p.marcas = c + 2 * w + pend;
+    p.bordas = p.marcas + static_cast<std::int64_t>(faixas) * 4 * w;
+    p.zeros = c + w;
+    p.largura_marcas = w;
+    p.faixas = faixas;
+    return true;
+}
+
+} // namespace
+
+Passo::Passo() = default;
+Passo::~Passo() = default;
+
+std::int32_t linhas_de_execucao_padrao()
+{
+    if (const char *e = std::getenv("AREIA_LINHAS_DE_EXECUCAO")) {
+        char *fim = nullptr;
+        const long k = std::strtol(e, &fim, 10);
+        if (fim != e && *fim == '\0' && k >= 1 && k <= MAX_FAIXAS)
+            return static_cast<std::int32_t>(k);
+    }
+    const unsigned nucleos = std::thread::hardware_concurrency();
+    return static_cast<std::int32_t>(std::clamp(nucleos, 1U, 8U));
+}
+
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                           std::int64_t celulas_por_faixa)
+{
+    if (m <= 0 || n <= 0 || (m <= DIM_MAX && n <= DIM_MAX))
+        return 0;
+    const std::int32_t faixas =
+        faixas_para(m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), celulas_por_faixa);
+    return static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t);
+}
+
+bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Borda borda,
+                   std::int32_t linhas, std::int64_t celulas_por_faixa)
+{
+    p.celulas_por_faixa = por_faixa(celulas_por_faixa);
+    p.grupo.reset();
+    p.m = 0;
+    p.n = 0;
+    p.mexida = {0, 0, 0, 0};
     p.ocupada = {0, 0, 0, 0};
+    p.borda = borda;
+    p.nucleo = melhor_nucleo();
+    if (m <= 0 || n <= 0)
+        return true; // nothing to step
+    if (!cabe(tab, m, n) || m > DIM_LIMITE || n > DIM_LIMITE)
+        return false;
+    if (m <= DIM_MAX && n <= DIM_MAX) {
+        aponte_pequenos(p);
+        // Only the marks a small board uses are cleared: a batch of them clears little.
+        const auto bytes = static_cast<std::size_t>(n + 2 * MARGEM) * sizeof(std::int32_t);
+        for (auto &linha : p.marcas_pequenas)
+            std::memset(linha, 0, bytes);
+    } else {
+        const std::int32_t faixas = faixas_para(
+            m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), p.celulas_por_faixa);
+        if (!aponte_grandes(p, m, n, faixas))
+            return false;
+        if (faixas > 1) {
+            // No pool (no memory for it) steps the board in one band.
+            p.grupo.reset(new (std::nothrow) Grupo);
+            p.faixas = p.grupo != nullptr ? inicie_grupo(*p.grupo, faixas) : 1;
+        }
+    }
+    for (std::int32_t j = 0; j < n; j++)
+        p.grau_coluna[j] = borda == Borda::aberta ? 2
+                                                  : static_cast<std::int32_t>(j > 0) +
+                                                        static_cast<std::int32_t>(j < n - 1);
+    std::fill(p.pendentes, p.pendentes + m, -1);
+    p.m = m;
+    p.n = n;
+    p.mexida = {0, m, 0, n};
     for (std::int32_t i = 0; i < m; i++) {
-        std::int32_t j0 = 0;
-        std::int32_t j1 = 0;
-        ache_extremos(tab[i], n, j0, j1);
-        if (j0 < j1)
-            p.ocupada = una(p.ocupada, Caixa{i, i + 1, j0, j1});
+        const Trecho t = trecho_ocupado(tab[i], n);
+        if (t.ini < t.fim)
+            p.ocupada = una(p.ocupada, Caixa{i, i + 1, t.ini, t.fim});
     }
     return true;
 }
 
-std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
-                     std::int32_t instante, std::int32_t &novas, Passo &p)
+std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                     std::int32_t instante, std::int64_t &novas, Passo &p)
 {
     novas = 0;
-    std::int32_t tombos = 0;
-    if (!cabe(tab, m, n) || vazia(p.mexida)) {
+    if (m <= 0 || n <= 0 || m != p.m || n != p.n || !cabe(tab, m, n) || !cabe(ativ, m, n) ||
+        vazia(p.mexida)) {
         p.mexida = {0, 0, 0, 0};
         return 0;
     }
-    const Caixa t = marque_caixa(p, tab, ativ, m, instante, tombos, novas);
+    Trabalho w; // not zeroed: a small board's step is too short for 4 KB of stores
+    w.tab = tab;
+    w.ativ = ativ;
+    w.p = &p;
+    w.area = com_vizinhos(p.mexida, m, n);
+    w.instante = instante;
+    reparta(w, p);
+    rode_faixas(p, w);
+    std::int64_t tombos = 0;
+    Caixa t{0, 0, 0, 0};
+    for (std::int32_t k = 0; k < w.faixas; k++) {
+        tombos += w.achados[k].tombos;
+        novas += w.achados[k].novas;
+        t = una(t, w.achados[k].caixa);
+    }
     const Caixa mexe = tombos > 0 ? com_vizinhos(t, m, n) : Caixa{0, 0, 0, 0};
-    derrame_caixa(p, tab, mexe, m);
-    limpe_marcas(p, t);
     p.mexida = mexe;
     p.ocupada = una(p.ocupada, mexe);
     return tombos;

@@ -1,34 +1,77 @@
-// One synchronous toppling step.
+// One synchronous toppling step, for boards of any size.
 #pragma once
 
 #include "board/board.h"
 
-// What the step carries from one instant to the next. Only a cell whose value changed can
-// have turned unstable, and none changes outside the topplings and their neighbours: so each
-// step looks only at the box of cells the last one changed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// The row loops, in one of two builds of the same source: AVX2, or the plain one it is
+// checked against (and the one used where the machine has no AVX2).
+enum class Nucleo { simples, avx2 };
+
+// The workers of one run, started by prepare_passo when the board is large enough to pay.
+struct Grupo;
+
+// What the step carries from one instant to the next. Only a cell that toppled or received a
+// grain in the last step can be unstable now: each step looks only at the box of those cells.
+// The cells are stepped in place, one row after the other: the marks (-1 where a cell topples,
+// 0 elsewhere) of three rows at a time are all the scratch there is.
 struct Passo {
-    // -1 where a cell topples in the step under way, 0 elsewhere and between steps; one zero
-    // of padding on every side, so that the end cells' neighbours need no test. In place for
-    // boards up to DIM_MAX a side, allocated once beyond.
-    alignas(64) std::int32_t tomba_fixo[DIM_MAX + 2][DIM_MAX + 2];
-    std::int32_t grau_fixo[DIM_MAX];
-    std::int32_t colunas_fixo[DIM_MAX];
+    // Scratch of boards up to DIM_MAX x DIM_MAX: automatic storage, so that a batch of small
+    // boards allocates nothing. Larger boards get the same arrays allocated once (memoria).
+    alignas(64) std::int32_t marcas_pequenas[5][DIM_MAX + 32];
+    std::int32_t grau_pequeno[DIM_MAX + 32];
+    std::int32_t pendentes_pequenos[DIM_MAX];
     Memoria memoria;
-    std::int32_t *tomba;       // row r of the marks (padding included) at tomba + r * passo
-    std::int64_t passo;        // of the marks' rows
-    std::int32_t *grau_coluna; // a cell's degree counted along its row only
-    std::int32_t *colunas;     // scratch: the columns where some cell of the box topples
-    Caixa mexida;              // cells changed by the last step (every cell before the first)
-    Caixa ocupada;             // outside it every live cell is 0
+
+    std::int32_t *grau_coluna = nullptr; // threshold along the row (the rest comes by row)
+    std::int32_t *pendentes = nullptr;   // per row: cells still at -1 in ativ (-1: not counted)
+    std::int32_t *marcas = nullptr;      // per band: 3 rows of marks and the OR of its columns
+    std::int32_t *bordas = nullptr;      // per band: the marks of the rows just above and below
+    const std::int32_t *zeros = nullptr; // marks of a row where nothing topples
+    std::int64_t largura_marcas = 0;     // cells of one row of marks, padding included
+    std::int32_t faixas = 1;             // bands the arrays were made for
+    std::int64_t celulas_por_faixa = 0;  // a band of fewer cells is not worth a thread
+    std::unique_ptr<Grupo> grupo;
+
+    std::int32_t m = 0, n = 0;
+    Borda borda = Borda::fechada;
+    Nucleo nucleo = Nucleo::simples;
+
+    Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
+    Caixa ocupada; // outside it every live cell is 0
+
+    Passo();
+    Passo(const Passo &) = delete;
+    Passo &operator=(const Passo &) = delete;
+    ~Passo();
 };
 
-// Bytes the step allocates for an m x n board (0 up to DIM_MAX a side).
-std::size_t bytes_do_passo(std::int32_t m, std::int32_t n);
+// Threads the step uses on a large board: AREIA_LINHAS_DE_EXECUCAO when set (1 to 64), else
+// the machine's cores, at most 8.
+std::int32_t linhas_de_execucao_padrao();
 
-// Before the first step of a board; false when its memory cannot be had.
-bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+// Bytes that prepare_passo allocates for an m x n board stepped by `linhas` threads (0 when
+// the board fits in the Passo itself).
+std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
+                           std::int64_t celulas_por_faixa = 0);
 
-// Advances tab from `instante` to `instante` + 1 and records first topplings in ativ. Returns
-// how many cells toppled; novas gets how many of them toppled first.
-std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
-                     std::int32_t instante, std::int32_t &novas, Passo &p);
+// A band of fewer cells than this costs less stepped by the calling thread than a worker's
+// wake (measured with bench/passo_grande).
+inline constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 16;
+
+// Before the first step of a board; `linhas` threads at most (0: linhas_de_execucao_padrao),
+// one band of rows each of at least celulas_por_faixa cells (0: CELULAS_POR_FAIXA; the tests
+// make it small to split small boards). False when the memory cannot be had; the Passo then
+// steps nothing. Threads that cannot be started leave fewer bands.
+bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                   Borda borda = Borda::fechada, std::int32_t linhas = 0,
+                   std::int64_t celulas_por_faixa = 0);
+
+// Advances tab from `instante` to `instante` + 1 and records first topplings in ativ (which only
+// espalhe may change between prepare_passo and the last step). Returns how many cells
+// toppled; novas gets how many of them toppled first.
+std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                     std::int32_t instante, std::int64_t &novas, Passo &p);

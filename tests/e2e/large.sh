@@ -49,7 +49,7 @@ status=$?
 # Memory that cannot be had: one line naming the dimensions and the bytes, status 1, under an
 # address-space limit (the sanitizers reserve more address space than any limit would let).
 if [ -z "${AREIA_SANITIZADO:-}" ]; then
-  for par in "20000 20000" "9000 9000" "6000 6000"; do
+  for par in "20000 20000" "9000 9000" "8000 8000"; do
     saida=$( (ulimit -v 400000 && printf '%s 0 0 5 -1\n' "$par" | "$bin" -r -s -d "$dir/m") 2>&1 >/dev/null)
     status=$?
     linhas=$(printf '%s\n' "$saida" | grep -c .)

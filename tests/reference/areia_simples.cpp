@@ -1,20 +1,40 @@
 // The whole program written the plain way, format by format, for differential tests:
-//   areia_simples < config       runs a configuration (valid input only)
-//   areia_simples --gere SEED    prints a random valid configuration
+//   areia_simples [--aberta] < config   runs a configuration (valid input only); --aberta:
+//                                       the open border (threshold 4, grains past the edge lost)
+//   areia_simples --gere SEED           prints a random valid configuration
+// Boards of any size: the cells live in vectors sized from the dimensions read (a listed cell
+// outside them is kept, as the program keeps it, while it lies within 128 x 128).
 #include "reference/simples.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-Casas tab, ativ, novo; // plain statics: this yardstick is not the product
+// Plain statics: this yardstick is not the product.
+std::vector<std::int32_t> celulas_tab, celulas_ativ, celulas_novo;
+Tabuleiro tab(nullptr, 0, 0), ativ(nullptr, 0, 0), novo(nullptr, 0, 0);
+bool aberta = false;
+
+void aloque(int m, int n)
+{
+    const int linhas = m > DIM_MAX ? m : DIM_MAX;
+    const int colunas = n > DIM_MAX ? n : DIM_MAX;
+    const auto k = static_cast<std::size_t>(linhas) * static_cast<std::size_t>(colunas);
+    celulas_tab.assign(k, 0);
+    celulas_ativ.assign(k, 0);
+    celulas_novo.assign(k, 0);
+    tab = Tabuleiro(celulas_tab.data(), colunas, linhas);
+    ativ = Tabuleiro(celulas_ativ.data(), colunas, linhas);
+    novo = Tabuleiro(celulas_novo.data(), colunas, linhas);
+}
 
 int grau_simples(int i, int j, int m, int n)
 {
-    return (j > 0) + (i > 0) + (i < m - 1) + (j < n - 1);
+    return aberta ? 4 : (j > 0) + (i > 0) + (i < m - 1) + (j < n - 1);
 }
 
 void mostre(const Tabuleiro &t, int m, int n)
@@ -33,7 +53,8 @@ void quadro(int instante, const Tabuleiro &t, int m, int n)
 
 int passo(int m, int n, int instante, int &novas)
 {
-    int tombos = simples::passo(tab, ativ, novo, m, n, instante, novas);
+    int tombos = aberta ? simples::passo_aberto(tab, ativ, novo, m, n, instante, novas)
+                        : simples::passo(tab, ativ, novo, m, n, instante, novas);
     std::printf("\nInstante %d:\n", instante + 1);
     mostre(tab, m, n);
     quadro(instante + 1, tab, m, n);
@@ -44,8 +65,9 @@ int rode()
 {
     int m = 0, n = 0, i = 0, j = 0, v = 0;
     std::puts("Simulador de monte de areia");
-    if (std::scanf("%d %d", &m, &n) != 2)
+    if (std::scanf("%d %d", &m, &n) != 2 || m < 1 || n < 1)
         return 1;
+    aloque(m, n);
     while (std::scanf("%d", &i) == 1 && i != -1 && std::scanf("%d %d", &j, &v) == 2)
         tab[i][j] = v;
     std::printf("Configuracao inicial\nInstante 0:\n");
@@ -120,5 +142,6 @@ int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--gere")
         return gere(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
+    aberta = argc == 2 && std::string(argv[1]) == "--aberta";
     return rode();
 }

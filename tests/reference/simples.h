@@ -119,4 +119,41 @@ inline int passo(Tabuleiro t, Tabuleiro a, Tabuleiro novo, int m, int n, int ins
     return tombos;
 }
 
+// The open border the same way: every threshold 4, one grain to each side; the grains given
+// past the edge are lost.
+inline int passo_aberto(Tabuleiro t, Tabuleiro a, Tabuleiro novo, int m, int n, int instante,
+                        int &novas)
+{
+    novas = 0;
+    int tombos = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            novo[i][j] = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++) {
+            if (t[i][j] < 4) {
+                novo[i][j] += t[i][j];
+                continue;
+            }
+            novo[i][j] += t[i][j] - 4;
+            tombos++;
+            if (a[i][j] == -1) {
+                novas++;
+                a[i][j] = instante;
+            }
+            if (i > 0)
+                novo[i - 1][j]++;
+            if (j > 0)
+                novo[i][j - 1]++;
+            if (i < m - 1)
+                novo[i + 1][j]++;
+            if (j < n - 1)
+                novo[i][j + 1]++;
+        }
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            t[i][j] = novo[i][j];
+    return tombos;
+}
+
 } // namespace simples

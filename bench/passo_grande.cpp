@@ -1,0 +1,72 @@
+// The step alone on a large board, outside the program: a board allocated as the run allocates
+// it, stepped `instantes` times, cell-updates per second (m x n per instant) on the wall clock.
+//   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples]
+// aleatorio: values 0 to 7 (seed 1) and the corner (0, 0) at -2,000,000,000, as bench/grande
+// writes them; pilha: 4 grains a cell more than the board holds, all on the centre cell.
+// LINHAS threads at most; `simples` steps with the plain loops instead of AVX2.
+#include "step/step.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "uso: passo_grande M N INSTANTES LINHAS [aleatorio|pilha] "
+                             "[fechada|aberta] [simples]\n");
+        return 2;
+    }
+    const auto m = static_cast<std::int32_t>(std::atoi(argv[1]));
+    const auto n = static_cast<std::int32_t>(std::atoi(argv[2]));
+    const int instantes = std::atoi(argv[3]);
+    const auto linhas = static_cast<std::int32_t>(std::atoi(argv[4]));
+    const bool pilha = argc > 5 && std::strcmp(argv[5], "pilha") == 0;
+    const Borda borda =
+        argc > 6 && std::strcmp(argv[6], "aberta") == 0 ? Borda::aberta : Borda::fechada;
+    const bool simples = argc > 7 && std::strcmp(argv[7], "simples") == 0;
+    Memoria mt;
+    Memoria ma;
+    Tabuleiro tab(nullptr, 0, 0);
+    Tabuleiro ativ(nullptr, 0, 0);
+    if (!aloque_tabuleiro(mt, tab, m, n) || !aloque_tabuleiro(ma, ativ, m, n)) {
+        std::fprintf(stderr, "passo_grande: memoria insuficiente\n");
+        return 1;
+    }
+    tab = Tabuleiro(mt.c, passo_para(n), m);
+    ativ = Tabuleiro(ma.c, passo_para(n), m);
+    std::mt19937 r(1);
+    for (std::int32_t i = 0; i < m; i++)
+        for (std::int32_t j = 0; j < n; j++) {
+            tab[i][j] = pilha ? 0 : static_cast<std::int32_t>(r() % 8);
+            ativ[i][j] = -1;
+        }
+    if (pilha)
+        tab[m / 2][n / 2] =
+            static_cast<std::int32_t>(std::min<std::int64_t>(INT32_MAX, 4LL * m * n));
+    else
+        tab[0][0] = -2000000000;
+    Passo p;
+    if (!prepare_passo(p, tab, m, n, borda, linhas)) {
+        std::fprintf(stderr, "passo_grande: memoria insuficiente\n");
+        return 1;
+    }
+    if (simples)
+        p.nucleo = Nucleo::simples;
+    std::int64_t tombos = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int k = 0; k < instantes; k++) {
+        std::int64_t novas = 0;
+        tombos += espalhe(tab, ativ, m, n, k, novas, p);
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double atualizacoes = static_cast<double>(m) * n * instantes;
+    std::printf("%d x %d %s %s, %d instants, %d threads (%d bands)%s: %.3f s, %.3g cell-updates/s, "
+                "%lld topplings\n",
+                m, n, pilha ? "pilha" : "aleatorio", borda == Borda::aberta ? "aberta" : "fechada",
+                instantes, linhas, p.faixas, simples ? " plain" : "", s, atualizacoes / s,
+                static_cast<long long>(tombos));
+    return 0;
+}
