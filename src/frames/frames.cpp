@@ -154,7 +154,9 @@ int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
 int grave_envio(Quadros &q, const Envio &e)
 {
     const bool texto = q.formato == Formato::pgm && q.zoom == 1;
-    if (texto && !q.animacao.ativa)
+    // aberta, not ativa: ativa changes under the animation's lock while frames are written,
+    // aberta only before the writers start and after they stop.
+    if (texto && !q.animacao.aberta)
         return q.imagens ? grave_pgm(q, e) : 0;
     Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
     preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
