@@ -73,18 +73,18 @@ int rode(const Opcoes &op, Execucao &ex)
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (!op.json)
-        mostre_banner(stdout);
+        mostre_banner(ex.con);
     Fonte f{entrada, op.arquivo, 1, 0, 0};
     const bool lido = leia_configuracao(tab, m, n, f, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
     if (!lido) {
-        std::fflush(stdout);
+        feche_saida(ex.con);
         return 1;
     }
     if (!op.resumo && mostra_o_inicio(op)) {
-        std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
-        anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
+        imprima(ex.con, "Configuracao inicial\nInstante 0:\n");
+        mostre_matriz(ex.con, tab, m, n);
     }
     // Only now: while the configuration is read, Ctrl-C simply ends the program.
     ex.parada = capture_pedidos_de_parada();

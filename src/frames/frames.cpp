@@ -111,8 +111,7 @@ void colete(Quadros &q, Console &con, Envio &e)
         return;
     char nome[PATH_MAX + 32];
     nomeie_no_diretorio(q, nome, e.instante);
-    apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
+    avise(con, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
 // A PGM of one pixel per cell: its whole text formatted from the envelope's values into one
@@ -285,10 +284,10 @@ void avise_dos_antigos(const Quadros &q, Console &con)
     char nome[PATH_MAX + 32];
     nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro));
     if (a.depois)
-        avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+        avise(con, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
               escapado(nome).c);
     else
-        avise(con.erros,
+        avise(con,
               "aviso: %lld quadro(s) de uma execucao anterior ficaram entre os desta, a partir "
               "de %s",
               static_cast<long long>(a.quantos), escapado(nome).c);
@@ -297,8 +296,7 @@ void avise_dos_antigos(const Quadros &q, Console &con)
 void falha_da_animacao(Quadros &q, Console &con)
 {
     q.animacao_falhou = true;
-    apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
+    avise(con, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
           motivo_da_animacao(q.animacao));
 }
 
@@ -401,8 +399,7 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
 bool conclua_quadros(Quadros &q, Console &con)
 {
     if (q.falhos > 0)
-        avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
-              static_cast<long long>(q.falhos));
+        avise(con, "%lld quadro(s) nao puderam ser gravados", static_cast<long long>(q.falhos));
     if (q.imagens && q.ultimo >= 0)
         avise_dos_antigos(q, con);
     if (q.dir != AT_FDCWD)

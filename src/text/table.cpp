@@ -32,17 +32,22 @@ constexpr Rotulos faca_rotulos()
 // "%3d " of every row number.
 constexpr Rotulos ROTULOS = faca_rotulos();
 
+// A table's text on its way to a stream or, when con is set, into the console.
 struct Texto {
     char *ini;
     char *p;
     std::FILE *saida;
+    Console *con;
     int erro;
 };
 
 void descarregue(Texto &t)
 {
-    if (t.erro == 0)
-        t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
+    const auto tam = static_cast<std::size_t>(t.p - t.ini);
+    if (t.con != nullptr)
+        copie(*t.con, t.ini, tam);
+    else if (t.erro == 0)
+        t.erro = escreva_tudo(t.saida, t.ini, tam);
     t.p = t.ini;
 }
 
@@ -226,7 +231,9 @@ int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
     return errno != 0 ? errno : EIO;
 }
 
-int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
+namespace {
+
+int escreva_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Texto &t)
 {
     Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
     ache_trechos(tab, m, n, trechos);
@@ -238,8 +245,7 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
     char zeros[LINHAS_MAX];
     formate_zeros(zeros, n, w, cache);
 
-    char buffer[TAM_BUFFER];
-    Texto t{buffer, buffer, saida, 0};
+    char *buffer = t.ini;
     t.p = formate_cabecalho(t.p, w, n, cache);
     for (std::int32_t i = 0; i < m; i++) {
         if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
@@ -254,4 +260,20 @@ int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FI
     t.p += tam_regua;
     descarregue(t);
     return t.erro;
+}
+
+} // namespace
+
+int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
+{
+    char buffer[TAM_BUFFER];
+    Texto t{buffer, buffer, saida, nullptr, 0};
+    return escreva_matriz(tab, m, n, t);
+}
+
+void mostre_matriz(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    char buffer[TAM_BUFFER];
+    Texto t{buffer, buffer, nullptr, &con, 0};
+    escreva_matriz(tab, m, n, t);
 }

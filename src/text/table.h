@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "text/report.h"
 
 #include <cstdio>
 
@@ -24,6 +25,8 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 // Both return 0, or the errno of a failed write.
 int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida);
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida);
+// The same table into the console, where a failed write is told and stops its output.
+void mostre_matriz(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // The pieces of a table's text, shared with the kept table (live_table.h).
 
