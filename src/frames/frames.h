@@ -97,6 +97,10 @@ void termine_gravador(Quadros &q, Console &con);
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
                   std::int32_t m, std::int32_t n, const Caixa &ocupada);
 
+// Whether nome (no directory) is the name of a frame of the format: img, six digits or more
+// up to 2147483647, the extension.
+bool nome_de_quadro(const char *nome, Formato f);
+
 // Tells how the frames went: the count of failures, and frames of an earlier run left among
 // or after this run's. Returns true when every frame was written.
 bool conclua_quadros(Quadros &q, Console &con);
