@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,39 @@ bool garanta_descritores()
         if (novo != fd) // the lowest free descriptor is fd itself
             return false;
     }
+    return true;
+}
+
+// The stack the run reaches at most (a frame written by the run itself, the summary's tables):
+// under 384 KB in a debug build, with room to spare.
+constexpr std::size_t PILHA = std::size_t{512} << 10;
+
+// Pages of the stack, touched from the deepest down so that they are the stack's for good.
+[[gnu::noinline]] void toque_pilha(std::size_t tam)
+{
+    char pagina[4096];
+    volatile char *v = pagina;
+    v[0] = 0;
+    if (tam > sizeof pagina)
+        toque_pilha(tam - sizeof pagina);
+    v[sizeof pagina - 1] = 0; // after the call, which is then not a jump reusing this frame
+}
+
+// The main thread's stack grows on demand, and where the address space is short (ulimit -v)
+// that growth is a SIGSEGV with no word said. The stack the run needs is taken now, once an
+// allocation of its size has shown that it fits, so that a shortage is one line.
+bool reserve_pilha()
+{
+    std::size_t tam = PILHA;
+    rlimit r{};
+    constexpr std::size_t FOLGA = std::size_t{64} << 10; // what the stack holds already
+    if (getrlimit(RLIMIT_STACK, &r) == 0 && r.rlim_cur != RLIM_INFINITY && r.rlim_cur < tam + FOLGA)
+        tam = r.rlim_cur > FOLGA ? r.rlim_cur - FOLGA : 0;
+    void *p = mmap(nullptr, tam, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    munmap(p, tam);
+    toque_pilha(tam);
     return true;
 }
 
@@ -111,8 +146,12 @@ int main(int argc, char **argv)
     case Pedido::erro: return 2;
     case Pedido::rodar: break;
     }
-    // The run's buffers (about 3 MB) on the heap, once: a small stack (ulimit -s 1024) or a
-    // failed allocation is then an error and not a crash.
+    if (!reserve_pilha()) {
+        avise(stderr, "memoria insuficiente para a simulacao (%zu bytes)", PILHA);
+        return 1;
+    }
+    // The run's buffers on the heap, once: a small stack (ulimit -s 1024) or a failed
+    // allocation is then an error and not a crash.
     const std::unique_ptr<Execucao> ex(new (std::nothrow) Execucao);
     if (ex == nullptr) {
         avise(stderr, "memoria insuficiente para a simulacao (%zu bytes)", sizeof(Execucao));

@@ -8,10 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -190,8 +188,9 @@ int grave_envio(Quadros &q, const Envio &e, bool espere_descritor)
 // are taken in order and may finish out of order; the run tells their results in order. The
 // run wakes a writer only once a few frames wait, and a writer wakes a waiting run only once
 // half the envelopes are free: each wake-up is a system call and a switch of thread.
-void grave_em_segundo_plano(Quadros &q)
+extern "C" void *grave_em_segundo_plano(void *dados)
 {
+    Quadros &q = *static_cast<Quadros *>(dados);
     Gravador &g = q.gravador;
     for (;;) {
         Envio *e = nullptr;
@@ -203,7 +202,7 @@ void grave_em_segundo_plano(Quadros &q)
                 g.dormem--;
             }
             if (g.tomados == g.entregues)
-                return;
+                return nullptr;
             e = &g.envios[g.tomados++ % ENVIOS];
         }
         const int erro = grave_envio(q, *e, true);
@@ -350,9 +349,8 @@ void termine_linhas(Quadros &q, Console &con)
         g.encerrar = true;
     }
     g.ha_quadro.notify_all();
-    for (std::thread &t : g.linhas)
-        if (t.joinable())
-            t.join();
+    for (std::int32_t k = 0; k < g.iniciadas; k++)
+        pthread_join(g.linhas[k], nullptr);
     g.iniciadas = 0;
     for (std::int64_t k = 0; k < ENVIOS; k++)
         colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
@@ -383,12 +381,11 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
-    for (std::thread &t : g.linhas) {
-        try {
-            t = std::thread(grave_em_segundo_plano, std::ref(q));
-        } catch (const std::system_error &) {
+    // pthread_create, not std::thread: where memory is short the exception it would throw
+    // may not be allocated, and the runtime would abort.
+    for (pthread_t &t : g.linhas) {
+        if (pthread_create(&t, nullptr, grave_em_segundo_plano, &q) != 0)
             break; // the ones started, or the run itself, write every frame
-        }
         g.iniciadas++;
     }
     pthread_sigmask(SIG_SETMASK, &antes, nullptr);

@@ -9,7 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 
 // A frame on its way to its file: the values of the board's occupied box.
 struct Envio {
@@ -42,7 +42,7 @@ struct Gravador {
     std::int64_t entregues; // frames handed over; the next goes into envios[entregues % ENVIOS]
     std::int64_t tomados;   // frames taken by a writer
     std::int32_t iniciadas; // writers running; with none the run writes its frames itself
-    std::thread linhas[GRAVADORES];
+    pthread_t linhas[GRAVADORES]; // the first iniciadas of them run
     Envio envios[ENVIOS];
 };
 
