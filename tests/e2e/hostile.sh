@@ -424,13 +424,22 @@ fi
 
 # 13. Descriptors short: an existing directory that cannot be opened is told as such, and with
 # six descriptors PNG frames and a GIF are all written.
+# Descriptors the test runner left open would take the places counted: closed first.
+feche_herdados() {
+  local f
+  for f in /proc/"$BASHPID"/fd/*; do
+    f=${f##*/}
+    [ "$f" -le 2 ] || eval "exec $f>&-" 2>/dev/null
+  done
+  return 0
+}
 mkdir -p curto
-(exec >/dev/null 2>curto.err && ulimit -n 4 && exec "$bin" -d curto medio.in)
+(exec >/dev/null 2>curto.err && feche_herdados && ulimit -n 4 && exec "$bin" -d curto medio.in)
 confira "ulimit -n 4: status 1" [ $? = 1 ]
 confira "ulimit -n 4: diz que abrir falhou" grep -qx 'areia: nao foi possivel abrir o diretorio curto: Too many open files' curto.err
 "$bin" -a 7 -f png -d n6_normal "$exemplo" >/dev/null
 if "$bin" -s -g /dev/null medio.in >/dev/null 2>&1; then
-  (exec >/dev/null 2>n6.err && ulimit -n 6 && exec "$bin" -a 7 -f png -d n6 -g n6/run.gif "$exemplo")
+  (exec >/dev/null 2>n6.err && feche_herdados && ulimit -n 6 && exec "$bin" -a 7 -f png -d n6 -g n6/run.gif "$exemplo")
   confira "ulimit -n 6, -f png -g: status 0" [ $? = 0 ]
   confira "ulimit -n 6, -f png -g: nada dito" [ ! -s n6.err ]
   rm -f n6/run.gif
