@@ -24,6 +24,17 @@ inline std::string capture(const std::function<void(std::FILE *)> &f)
     return r;
 }
 
+// What f writes into a console on a stream, as a string.
+inline std::string capture_console(const std::function<void(Console &)> &f)
+{
+    return capture([&](std::FILE *s) {
+        static Console con; // 128 KB: not on the stack
+        prepare_console(con, s, nullptr);
+        f(con);
+        feche_saida(con);
+    });
+}
+
 // A board whose live area is filled row by row from the list; the rest holds junk that no
 // operation may read.
 inline void preencha(Casas &t, int m, int n, std::initializer_list<std::int32_t> valores)

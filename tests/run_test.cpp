@@ -14,6 +14,7 @@ std::string resumo(std::int32_t m, std::int32_t n, std::initializer_list<std::in
         Execucao ex;
         prepare_execucao(ex, f, nullptr);
         simule(t, m, n, ex);
+        feche_saida(ex.con);
     });
     return s.substr(s.find("\nTabuleiro "));
 }
@@ -112,6 +113,7 @@ TEST(Simule, GraosSeConservam)
             Execucao ex;
             prepare_execucao(ex, f, nullptr);
             simule(t, m, n, ex);
+            feche_saida(ex.con);
         });
         EXPECT_EQ(total_matriz(t, m, n), antes);
         EXPECT_NE(s.find(", " + std::to_string(antes) + " graos.\n"), std::string::npos);

@@ -23,7 +23,7 @@ void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *pa
     if (parada == nullptr || *parada == 0)
         return;
     feche_saida(ex.con);
-    avise(ex.con.erros, "lote interrompido pelo sinal %s apos a configuracao %lld",
+    avise(ex.con, "lote interrompido pelo sinal %s apos a configuracao %lld",
           nome_do_sinal(*parada), static_cast<long long>(ex.numero));
     morra_pelo_sinal(*parada);
 }
@@ -32,7 +32,7 @@ bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, Memoria &mem, std::int
                   std::int32_t &n)
 {
     if (!ex.op.json)
-        mostre_banner(ex.con.saida);
+        mostre_banner(ex.con);
     f.numero = ex.numero;
     return leia_configuracao(tab, mem, m, n, f, ex.con.erros) && reserve_execucao(ex, tab, m, n);
 }
@@ -57,9 +57,13 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
             break;
         }
         // As for a single run, a stop signal keeps its default action while the first
-        // configuration is read.
+        // configuration is read; from then on it is heeded inside a configuration too.
         parada = parada != nullptr ? parada : capture_pedidos_de_parada();
+        ex.parada = parada;
         simule(tab, m, n, ex);
+        if (pare_se_pedido(ex))
+            morra_pelo_sinal(ex.sinal);
+        // A failed write stops the batch there: nothing more is written.
         status = ex.con.erro != 0 || ex.interrompida ? 1 : 0;
     }
     if (f.erro != 0 || feche_saida(ex.con) != 0)

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 // Reads and runs every configuration of entrada (nome: its file, null for standard input)
-// until the input ends, the first bad one (told with its number) or a stop signal between
-// two of them, after which the program dies by it. Returns the exit status.
+// until the input ends, the first bad one (told with its number), the first failed write on
+// standard output, or a stop signal (between two of them or inside one), after which the
+// program dies by it. Returns the exit status.
 int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome);

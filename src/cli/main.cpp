@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,39 @@ bool garanta_descritores()
         if (novo != fd) // the lowest free descriptor is fd itself
             return false;
     }
+    return true;
+}
+
+// The stack the run reaches at most (a frame written by the run itself, the summary's tables):
+// under 384 KB in a debug build, with room to spare.
+constexpr std::size_t PILHA = std::size_t{512} << 10;
+
+// Pages of the stack, touched from the deepest down so that they are the stack's for good.
+[[gnu::noinline]] void toque_pilha(std::size_t tam)
+{
+    char pagina[4096];
+    volatile char *v = pagina;
+    v[0] = 0;
+    if (tam > sizeof pagina)
+        toque_pilha(tam - sizeof pagina);
+    v[sizeof pagina - 1] = 0; // after the call, which is then not a jump reusing this frame
+}
+
+// The main thread's stack grows on demand, and where the address space is short (ulimit -v)
+// that growth is a SIGSEGV with no word said. The stack the run needs is taken now, once an
+// allocation of its size has shown that it fits, so that a shortage is one line.
+bool reserve_pilha()
+{
+    std::size_t tam = PILHA;
+    rlimit r{};
+    constexpr std::size_t FOLGA = std::size_t{64} << 10; // what the stack holds already
+    if (getrlimit(RLIMIT_STACK, &r) == 0 && r.rlim_cur != RLIM_INFINITY && r.rlim_cur < tam + FOLGA)
+        tam = r.rlim_cur > FOLGA ? r.rlim_cur - FOLGA : 0;
+    void *p = mmap(nullptr, tam, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    munmap(p, tam);
+    toque_pilha(tam);
     return true;
 }
 
@@ -49,15 +84,14 @@ std::FILE *abra_entrada(const Opcoes &op)
 }
 
 // giflib takes at most 65535 pixels a side.
-bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n)
+bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
 {
     constexpr std::int64_t LADO_MAX = 65535;
     const std::int64_t altura = std::int64_t{m} * op.ampliacao;
     const std::int64_t largura = std::int64_t{n} * op.ampliacao;
     if (op.animacao == nullptr || (altura <= LADO_MAX && largura <= LADO_MAX))
         return true;
-    std::fflush(stdout);
-    avise(stderr,
+    avise(con,
           "animacao de %lld x %lld pixels: o GIF vai ate %lld pixels por lado (use um -z menor)",
           static_cast<long long>(largura), static_cast<long long>(altura),
           static_cast<long long>(LADO_MAX));
@@ -91,20 +125,22 @@ int rode(const Opcoes &op, Execucao &ex)
     std::int32_t m = 0;
     std::int32_t n = 0;
     if (!op.json)
-        mostre_banner(stdout);
+        mostre_banner(ex.con);
     Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
     const bool lido = leia_configuracao(tab, memoria, m, n, f, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
     if (!lido || !reserve_execucao(ex, tab, m, n)) {
-        std::fflush(stdout);
+        feche_saida(ex.con);
         return 1;
     }
-    if (!animacao_cabe(op, m, n))
+    if (!animacao_cabe(op, m, n, ex.con)) {
+        feche_saida(ex.con);
         return 2;
+    }
     if (!op.resumo && mostra_o_inicio(op)) {
-        std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
-        anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
+        imprima(ex.con, "Configuracao inicial\nInstante 0:\n");
+        mostre_matriz(ex.con, tab, m, n);
     }
     // Only now: while the configuration is read, Ctrl-C simply ends the program.
     ex.parada = capture_pedidos_de_parada();
@@ -131,8 +167,12 @@ int main(int argc, char **argv)
     case Pedido::erro: return 2;
     case Pedido::rodar: break;
     }
-    // The run's buffers (about 3 MB) on the heap, once: a small stack (ulimit -s 1024) or a
-    // failed allocation is then an error and not a crash.
+    if (!reserve_pilha()) {
+        avise(stderr, "memoria insuficiente para a simulacao (%zu bytes)", PILHA);
+        return 1;
+    }
+    // The run's buffers on the heap, once: a small stack (ulimit -s 1024) or a failed
+    // allocation is then an error and not a crash.
     const std::unique_ptr<Execucao> ex(new (std::nothrow) Execucao);
     if (ex == nullptr) {
         avise(stderr, "memoria insuficiente para a simulacao (%zu bytes)", sizeof(Execucao));

@@ -1,12 +1,16 @@
 #include "cli/options.h"
 
+#include "frames/frames.h"
 #include "text/report.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <getopt.h>
 #include <initializer_list>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef AREIA_VERSAO
 #define AREIA_VERSAO "desconhecida"
@@ -235,6 +239,100 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     }
 }
 
+bool mesmo_arquivo(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// /dev/null keeps nothing: the GIF and a text may both go there.
+bool descarta(const struct stat &st)
+{
+    struct stat nulo {};
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &nulo) == 0 && st.st_rdev == nulo.st_rdev;
+}
+
+// A path as spelt without repeated or trailing slashes and "." components ("." if nothing is
+// left): how two spellings of a directory not yet made are compared. out holds PATH_MAX.
+const char *normalizado(char *out, const char *p)
+{
+    char *q = out;
+    const bool absoluto = *p == '/';
+    while (*p != '\0' && q < out + PATH_MAX - 2) {
+        while (*p == '/')
+            p++;
+        const char *fim = p;
+        while (*fim != '\0' && *fim != '/')
+            fim++;
+        const auto tam = static_cast<std::size_t>(fim - p);
+        const bool ponto = tam == 1 && *p == '.';
+        if (tam > 0 && !ponto && q + tam + 1 < out + PATH_MAX) {
+            if (q > out || absoluto)
+                *q++ = '/';
+            std::memcpy(q, p, tam);
+            q += tam;
+        }
+        p = fim;
+    }
+    if (q == out)
+        *q++ = absoluto ? '/' : '.';
+    *q = '\0';
+    return out;
+}
+
+// The directory part of a path ("." when it has none), and whether it names the same
+// directory as dir (null: the working one): by identity when both exist, else by spelling.
+bool no_diretorio(const char *caminho, const char *dir)
+{
+    const char *barra = std::strrchr(caminho, '/');
+    char pai[PATH_MAX];
+    const std::size_t tam = barra == nullptr ? 0 : static_cast<std::size_t>(barra - caminho);
+    if (tam >= sizeof pai)
+        return false;
+    std::memcpy(pai, caminho, tam);
+    pai[tam] = '\0';
+    const char *a = barra == nullptr ? "." : tam == 0 ? "/" : pai;
+    const char *b = dir != nullptr ? dir : ".";
+    struct stat sa {};
+    struct stat sb {};
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0)
+        return mesmo_arquivo(sa, sb);
+    char na[PATH_MAX];
+    char nb[PATH_MAX];
+    return std::strcmp(normalizado(na, a), normalizado(nb, b)) == 0;
+}
+
+// The GIF must not take the place of what the run reads or writes besides it: the input, a
+// frame of its own, or standard output, where the tables go.
+bool animacao_valida(const Opcoes &op, std::FILE *erros)
+{
+    if (op.animacao == nullptr)
+        return true;
+    const char *barra = std::strrchr(op.animacao, '/');
+    const char *base = barra != nullptr ? barra + 1 : op.animacao;
+    if (!op.sem_quadros && !op.lote && nome_de_quadro(base, op.formato) &&
+        no_diretorio(op.animacao, op.diretorio)) {
+        avise(erros, "a animacao %s teria o nome de um quadro desta execucao",
+              escapado(op.animacao).c);
+        return false;
+    }
+    struct stat gif {};
+    if (stat(op.animacao, &gif) != 0 || descarta(gif))
+        return true;
+    struct stat outro {};
+    const bool da_entrada =
+        op.arquivo != nullptr ? stat(op.arquivo, &outro) == 0 : fstat(STDIN_FILENO, &outro) == 0;
+    if (da_entrada && mesmo_arquivo(gif, outro)) {
+        avise(erros, "a animacao %s e o proprio arquivo de entrada", escapado(op.animacao).c);
+        return false;
+    }
+    if (fstat(STDOUT_FILENO, &outro) == 0 && mesmo_arquivo(gif, outro)) {
+        avise(erros, "a animacao %s e a propria saida padrao, onde vao as tabelas e o resumo",
+              escapado(op.animacao).c);
+        return false;
+    }
+    return true;
+}
+
 Pedido erro_de_uso(std::FILE *erros)
 {
     if (erros != nullptr)
@@ -266,7 +364,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
-    if (!combinacao_valida(op, erros))
+    if (!combinacao_valida(op, erros) || !animacao_valida(op, erros))
         return erro_de_uso(erros);
     aplique_implicitas(op);
     return Pedido::rodar;

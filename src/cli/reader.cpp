@@ -268,9 +268,18 @@ bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32
     return ok;
 }
 
+namespace {
+constexpr char BANNER[] = "Simulador de monte de areia\n";
+} // namespace
+
 void mostre_banner(std::FILE *saida)
 {
-    std::fputs("Simulador de monte de areia\n", saida);
+    std::fputs(BANNER, saida);
+}
+
+void mostre_banner(Console &con)
+{
+    copie(con, BANNER, sizeof BANNER - 1);
 }
 
 bool fonte_no_fim(Fonte &f, std::FILE *erros)

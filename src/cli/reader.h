@@ -2,10 +2,12 @@
 #pragma once
 
 #include "board/board.h"
+#include "text/report.h"
 
 #include <cstdio>
 
 void mostre_banner(std::FILE *saida);
+void mostre_banner(Console &con);
 
 // Prints the banner on saida, then reads from entrada into tab, m and n. Returns false, having
 // told erros why (unless it is null), when the input cannot be run. Messages name the file

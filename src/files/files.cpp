@@ -10,7 +10,8 @@ namespace {
 int abra_anonimo(int dir)
 {
 #ifdef O_TMPFILE
-    return openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    // Read too: where it cannot be linked, its bytes are copied under a temporary name.
+    return openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 #else
     (void)dir;
     errno = EOPNOTSUPP;
@@ -80,18 +81,54 @@ int feche_publicado(ArquivoNovo &a, const char *nome)
     return erro;
 }
 
+// Whether a failed link says that nameless files cannot be linked here at all (no /proc, no
+// privilege), rather than that this name cannot be made.
+bool sem_ligacao(int erro)
+{
+    return erro == ENOENT || erro == EPERM || erro == EOPNOTSUPP || erro == EINVAL;
+}
+
+// The bytes of a nameless file that cannot be linked go into a new file under the temporary
+// name, closed, to be renamed as in a directory without nameless files.
+int copie_para_temporario(ArquivoNovo &a)
+{
+    const int fd = crie_temporario(a.dir, a.temporario);
+    if (fd < 0) {
+        a.temporario[0] = '\0';
+        return errno;
+    }
+    char buf[1 << 16];
+    off_t pos = 0;
+    int erro = 0;
+    for (;;) {
+        const ssize_t k = pread(a.fd, buf, sizeof buf, pos);
+        if (k < 0 && errno == EINTR)
+            continue;
+        if (k <= 0) {
+            erro = k < 0 ? errno : 0;
+            break;
+        }
+        if ((erro = escreva_no_descritor(fd, buf, static_cast<std::size_t>(k))) != 0)
+            break;
+        pos += k;
+    }
+    feche(a.fd);
+    a.fd = fd;
+    const int erro_ao_fechar = feche(a.fd);
+    return erro != 0 ? erro : erro_ao_fechar;
+}
+
 } // namespace
 
+// Only whether a nameless file can be made: it is closed unlinked, so that nothing is left at
+// any moment; whether it can be linked shows when a file is published.
 ModoArquivo modo_de_arquivo(int dir)
 {
-    ArquivoNovo a{dir, abra_anonimo(dir), ModoArquivo::anonimo, {}};
-    if (a.fd < 0)
+    const int fd = abra_anonimo(dir);
+    if (fd < 0)
         return ModoArquivo::temporario; // EOPNOTSUPP, EISDIR; a real failure shows on the frame
-    const int erro = ligue_temporario(a);
-    if (erro == 0)
-        unlinkat(dir, a.temporario, 0);
-    close(a.fd);
-    return erro == 0 ? ModoArquivo::anonimo : ModoArquivo::temporario;
+    close(fd);
+    return ModoArquivo::anonimo;
 }
 
 int abra_arquivo(ArquivoNovo &a, int dir, ModoArquivo modo)
@@ -119,6 +156,7 @@ int publique_arquivo(ArquivoNovo &a, const char *nome)
         if (erro == 0)
             return feche_publicado(a, nome);
         erro = erro == EEXIST ? ligue_temporario(a) : erro;
+        erro = sem_ligacao(erro) ? copie_para_temporario(a) : erro;
     } else {
         erro = feche(a.fd);
     }

@@ -7,7 +7,9 @@
 // How a directory takes new files: nameless (O_TMPFILE, then linked) or under a temporary name.
 enum class ModoArquivo { anonimo, temporario };
 
-// Tried once on the directory (a descriptor, or AT_FDCWD): a nameless file linked and removed.
+// Tried once on the directory (a descriptor, or AT_FDCWD): a nameless file opened and closed,
+// never linked, so that the probe leaves nothing behind at any moment. Where such a file then
+// cannot be linked (no /proc, no privilege), its bytes are copied under a temporary name.
 ModoArquivo modo_de_arquivo(int dir);
 
 // A file on its way to its name.

@@ -8,10 +8,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <functional>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -38,10 +36,11 @@ int crie_diretorios(const char *caminho)
 }
 
 // The frame's name as the user knows it: inside the directory given, if one was.
-void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante)
+void nomeie_no_diretorio(const Quadros &q, char (&nome)[PATH_MAX + 32], std::int32_t instante,
+                         Formato f)
 {
     char curto[32];
-    nomeie_imagem(curto, instante, q.formato);
+    nomeie_imagem(curto, instante, f);
     if (q.nome_dir == nullptr)
         std::snprintf(nome, sizeof nome, "%s", curto);
     else
@@ -102,18 +101,23 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
     q.a_cada = op.a_cada;
     if (!q.imagens)
         return true;
-    int erro = 0;
-    if (q.nome_dir != nullptr && (erro = crie_diretorios(q.nome_dir)) == 0) {
+    if (q.nome_dir != nullptr) {
+        const int erro = crie_diretorios(q.nome_dir);
+        if (erro != 0) {
+            avise(erros, "nao foi possivel criar o diretorio %s: %s", escapado(q.nome_dir).c,
+                  std::strerror(erro));
+            return false;
+        }
+        // It exists: only opening it can fail now (no descriptor left, no permission).
         q.dir = open(q.nome_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        erro = q.dir < 0 ? errno : 0;
+        if (q.dir < 0) {
+            avise(erros, "nao foi possivel abrir o diretorio %s: %s", escapado(q.nome_dir).c,
+                  std::strerror(errno));
+            return false;
+        }
     }
-    if (erro == 0) {
-        q.modo = modo_de_arquivo(q.dir);
-        return true;
-    }
-    avise(erros, "nao foi possivel criar o diretorio %s: %s", escapado(q.nome_dir).c,
-          std::strerror(erro));
-    return false;
+    q.modo = modo_de_arquivo(q.dir);
+    return true;
 }
 
 namespace {
@@ -127,9 +131,8 @@ void colete(Quadros &q, Console &con, Envio &e)
     if (e.erro == 0 || q.falhos++ > 0)
         return;
     char nome[PATH_MAX + 32];
-    nomeie_no_diretorio(q, nome, e.instante);
-    apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
+    nomeie_no_diretorio(q, nome, e.instante, q.formato);
+    avise(con, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
 // The PGM of a large board, formatted row by row into the reserved row and written through a
@@ -190,12 +193,27 @@ int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
     return publique_arquivo(a, nome);
 }
 
+// A writer thread that finds no descriptor free (a low ulimit -n) waits a moment for the other
+// writer's file to close, so that the frame is written rather than lost.
+// p: the pixels, null for a PGM of one pixel per cell, made from the values.
+int grave_arquivo_do_envio(const Quadros &q, const Envio &e, const Pixels *p, bool espere_descritor)
+{
+    int erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e.instante, *p);
+    for (int k = 0; espere_descritor && erro == EMFILE && k < 200; k++) {
+        usleep(1000);
+        erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e.instante, *p);
+    }
+    return erro;
+}
+
 // The frame's file and its place in the animation; returns the file's errno, 0 when none.
-int grave_envio(Quadros &q, const Envio &e)
+int grave_envio(Quadros &q, const Envio &e, bool espere_descritor)
 {
     const bool texto = q.formato == Formato::pgm && q.zoom == 1;
-    if (texto && !q.animacao.ativa)
-        return q.imagens ? grave_pgm(q, e) : 0;
+    // aberta, not ativa: ativa changes under the animation's lock while frames are written,
+    // aberta only before the writers start and after they stop.
+    if (texto && !q.animacao.aberta)
+        return q.imagens ? grave_arquivo_do_envio(q, e, nullptr, espere_descritor) : 0;
     PixelsFixos fixos; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
     Pixels p{0, 0, 1, false, &fixos.v[0][0], DIM_MAX, fixos.fila};
     if (q.grande) {
@@ -205,7 +223,7 @@ int grave_envio(Quadros &q, const Envio &e)
     preencha_pixels(p, e.vista, e.m, e.n, e.ocupada, q.escala, q.zoom);
     int erro = 0;
     if (q.imagens)
-        erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
+        erro = grave_arquivo_do_envio(q, e, texto ? nullptr : &p, espere_descritor);
     if (q.nome_animacao != nullptr)
         acrescente_quadro(q.animacao, e.seq, p);
     return erro;
@@ -215,8 +233,9 @@ int grave_envio(Quadros &q, const Envio &e)
 // are taken in order and may finish out of order; the run tells their results in order. The
 // run wakes a writer only once a few frames wait, and a writer wakes a waiting run only once
 // half the envelopes are free: each wake-up is a system call and a switch of thread.
-void grave_em_segundo_plano(Quadros &q)
+extern "C" void *grave_em_segundo_plano(void *dados)
 {
+    Quadros &q = *static_cast<Quadros *>(dados);
     Gravador &g = q.gravador;
     for (;;) {
         Envio *e = nullptr;
@@ -228,10 +247,10 @@ void grave_em_segundo_plano(Quadros &q)
                 g.dormem--;
             }
             if (g.tomados == g.entregues)
-                return;
+                return nullptr;
             e = &g.envios[g.tomados++ % ENVIOS];
         }
-        const int erro = grave_envio(q, *e);
+        const int erro = grave_envio(q, *e, true);
         bool acorde = false;
         {
             std::lock_guard<std::mutex> trava(g.trava);
@@ -275,7 +294,7 @@ void grave_aqui(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro
     } else {
         encha_envio(e, tab, m, n, ocupada);
     }
-    e.erro = grave_envio(q, e);
+    e.erro = grave_envio(q, e, false);
     e.feito = true;
     colete(q, con, e);
 }
@@ -305,11 +324,18 @@ struct Antigos {
     std::int64_t quantos;
     std::int64_t primeiro; // the lowest instant of them
     bool depois;           // every one of them is after this run's last
+    std::int64_t outros;   // frames of the other format: none is this run's
+    std::int64_t primeiro_outro;
 };
+
+Formato outro_formato(Formato f)
+{
+    return f == Formato::png ? Formato::pgm : Formato::png;
+}
 
 Antigos ache_antigos(const Quadros &q)
 {
-    Antigos a{0, INT64_MAX, true};
+    Antigos a{0, INT64_MAX, true, 0, INT64_MAX};
     const int fd = openat(q.dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *d = fd >= 0 ? fdopendir(fd) : nullptr;
     if (d == nullptr) {
@@ -317,7 +343,13 @@ Antigos ache_antigos(const Quadros &q)
             close(fd);
         return a;
     }
+    const char *outra = extensao(outro_formato(q.formato));
     while (const dirent *ent = readdir(d)) {
+        const std::int64_t o = instante_do_nome(ent->d_name, outra);
+        if (o >= 0) {
+            a.outros++;
+            a.primeiro_outro = std::min(a.primeiro_outro, o);
+        }
         const std::int64_t k = instante_do_nome(ent->d_name, extensao(q.formato));
         if (k < 0 || deste(q, k))
             continue;
@@ -332,15 +364,23 @@ Antigos ache_antigos(const Quadros &q)
 void avise_dos_antigos(const Quadros &q, Console &con)
 {
     const Antigos a = ache_antigos(q);
+    char nome[PATH_MAX + 32];
+    if (a.outros > 0) {
+        nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro_outro),
+                            outro_formato(q.formato));
+        avise(con,
+              "aviso: %lld quadro(s) no outro formato, de uma execucao anterior, estao no "
+              "diretorio, a partir de %s",
+              static_cast<long long>(a.outros), escapado(nome).c);
+    }
     if (a.quantos == 0)
         return;
-    char nome[PATH_MAX + 32];
-    nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro));
+    nomeie_no_diretorio(q, nome, static_cast<std::int32_t>(a.primeiro), q.formato);
     if (a.depois)
-        avise(con.erros, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
+        avise(con, "aviso: %s e os seguintes sao de uma execucao anterior, mais longa",
               escapado(nome).c);
     else
-        avise(con.erros,
+        avise(con,
               "aviso: %lld quadro(s) de uma execucao anterior ficaram entre os desta, a partir "
               "de %s",
               static_cast<long long>(a.quantos), escapado(nome).c);
@@ -349,8 +389,7 @@ void avise_dos_antigos(const Quadros &q, Console &con)
 void falha_da_animacao(Quadros &q, Console &con)
 {
     q.animacao_falhou = true;
-    apague_progresso(con.progresso, con.erros);
-    avise(con.erros, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
+    avise(con, "nao foi possivel gravar %s: %s", escapado(q.nome_animacao).c,
           motivo_da_animacao(q.animacao));
 }
 
@@ -364,9 +403,8 @@ void termine_linhas(Quadros &q, Console &con)
         g.encerrar = true;
     }
     g.ha_quadro.notify_all();
-    for (std::thread &t : g.linhas)
-        if (t.joinable())
-            t.join();
+    for (std::int32_t k = 0; k < g.iniciadas; k++)
+        pthread_join(g.linhas[k], nullptr);
     g.iniciadas = 0;
     for (std::int64_t k = 0; k < ENVIOS; k++)
         colete(q, con, g.envios[(g.entregues + k) % ENVIOS]);
@@ -389,23 +427,23 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
     if (!q.ativos)
         return;
     q.grande = m > DIM_MAX || n > DIM_MAX;
-    if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
-                                                     q.escala.tipo == TipoEscala::cores, q.atraso))
+    if (q.nome_animacao != nullptr &&
+        !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
+                       q.escala.tipo == TipoEscala::cores, q.atraso, q.dir))
         falha_da_animacao(q, con);
     // The stop signals are the run's to handle, between instants: never a writer's.
     sigset_t todos;
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
+    // pthread_create, not std::thread: where memory is short the exception it would throw
+    // may not be allocated, and the runtime would abort.
     // A large board's frames are written by the run: an envelope would copy the whole board.
-    for (std::thread &t : g.linhas) {
+    for (pthread_t &t : g.linhas) {
         if (q.grande)
             break;
-        try {
-            t = std::thread(grave_em_segundo_plano, std::ref(q));
-        } catch (const std::system_error &) {
+        if (pthread_create(&t, nullptr, grave_em_segundo_plano, &q) != 0)
             break; // the ones started, or the run itself, write every frame
-        }
         g.iniciadas++;
     }
     pthread_sigmask(SIG_SETMASK, &antes, nullptr);
@@ -454,11 +492,15 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         g.ha_quadro.notify_one();
 }
 
+bool nome_de_quadro(const char *nome, Formato f)
+{
+    return instante_do_nome(nome, extensao(f)) >= 0;
+}
+
 bool conclua_quadros(Quadros &q, Console &con)
 {
     if (q.falhos > 0)
-        avise(con.erros, "%lld quadro(s) nao puderam ser gravados",
-              static_cast<long long>(q.falhos));
+        avise(con, "%lld quadro(s) nao puderam ser gravados", static_cast<long long>(q.falhos));
     if (q.imagens && q.ultimo >= 0)
         avise_dos_antigos(q, con);
     if (q.dir != AT_FDCWD)

@@ -9,7 +9,7 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <pthread.h>
 
 // A frame on its way to its file: the values of the board's occupied box.
 struct Envio {
@@ -43,7 +43,7 @@ struct Gravador {
     std::int64_t entregues; // frames handed over; the next goes into envios[entregues % ENVIOS]
     std::int64_t tomados;   // frames taken by a writer
     std::int32_t iniciadas; // writers running; with none the run writes its frames itself
-    std::thread linhas[GRAVADORES];
+    pthread_t linhas[GRAVADORES]; // the first iniciadas of them run
     Envio envios[ENVIOS];
 };
 
@@ -107,6 +107,10 @@ void termine_gravador(Quadros &q, Console &con);
 // others. Every live cell outside ocupada must be 0.
 void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
                   std::int32_t m, std::int32_t n, const Caixa &ocupada);
+
+// Whether nome (no directory) is the name of a frame of the format: img, six digits or more
+// up to 2147483647, the extension.
+bool nome_de_quadro(const char *nome, Formato f);
 
 // Tells how the frames went: the count of failures, and frames of an earlier run left among
 // or after this run's. Returns true when every frame was written.

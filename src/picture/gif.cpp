@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +36,37 @@ int abra_diretorio_de(const char *nome, const char *&base)
     return open(tam == 0 ? "/" : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// A device, FIFO or socket at the path is written into, never replaced (-g /dev/null, a pipe
+// named /dev/stdout); a symbolic link is followed to one only when its owner is the user or
+// root, so that a link planted in a shared directory cannot steer the GIF onto a device.
+// Returns its descriptor, -1 with errno when it cannot be opened, or -2 when the path names
+// no such thing.
+int abra_dispositivo(const char *nome)
+{
+    struct stat st {};
+    if (lstat(nome, &st) != 0)
+        return -2;
+    if (S_ISLNK(st.st_mode) && (st.st_uid != geteuid() && st.st_uid != 0))
+        return -2;
+    if (S_ISLNK(st.st_mode) && stat(nome, &st) != 0)
+        return -2;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
+        return -2;
+    return open(nome, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+}
+
+// One descriptor fewer where the GIF goes beside the frames: theirs serves it too.
+int compartilhe_diretorio(int dir, int dir_dos_quadros)
+{
+    struct stat a {};
+    struct stat b {};
+    if (dir < 0 || fstat(dir, &a) != 0 || fstatat(dir_dos_quadros, ".", &b, 0) != 0 ||
+        a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+        return dir;
+    close(dir);
+    return dir_dos_quadros;
+}
+
 ColorMapObject *faca_paleta(bool cores)
 {
     ColorMapObject *mapa = GifMakeMapObject(cores ? 8 : 256, nullptr);
@@ -57,8 +89,10 @@ ColorMapObject *faca_paleta(bool cores)
 bool comece_gif(GifFileType *gif, std::int32_t largura, std::int32_t altura, bool cores)
 {
     ColorMapObject *mapa = faca_paleta(cores);
-    if (mapa == nullptr)
+    if (mapa == nullptr) {
+        gif->Error = E_GIF_ERR_NOT_ENOUGH_MEM; // giflib allocates the map and says nothing
         return false;
+    }
     EGifSetGifVersion(gif, true);
     const bool ok = EGifPutScreenDesc(gif, largura, altura, 8, 0, mapa) == GIF_OK;
     GifFreeMapObject(mapa);
@@ -89,18 +123,24 @@ bool grave_quadro_gif(Animacao &a, const Pixels &p)
     return true;
 }
 
+// The first failure is kept: the write's errno, else giflib's text for its code. A failure is
+// never taken for success, even when giflib gives no code it can name.
 void falhe(Animacao &a, int codigo)
 {
-    if (a.erro == 0 && a.motivo == nullptr) {
-        a.erro = a.escritor.erro;
-        a.motivo = a.erro == 0 ? GifErrorString(codigo) : nullptr;
-    }
+    if (a.erro != 0 || a.motivo != nullptr)
+        return;
+    a.erro = a.escritor.erro;
+    if (a.erro != 0)
+        return;
+    a.motivo = codigo != 0 ? GifErrorString(codigo) : nullptr;
+    if (a.motivo == nullptr)
+        a.motivo = "falha do giflib, sem codigo de erro";
 }
 
 } // namespace
 
 bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n, std::int32_t zoom,
-                   bool cores, std::int32_t atraso)
+                   bool cores, std::int32_t atraso, int dir_dos_quadros)
 {
     a.aberta = false;
     a.ativa = false;
@@ -110,12 +150,24 @@ bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n
     a.motivo = nullptr;
     a.atraso = atraso;
     a.proximo = 0;
-    a.dir = abra_diretorio_de(nome, a.base);
-    a.erro = a.dir == -1 ? errno : *a.base == '\0' ? EISDIR : 0;
-    if (a.erro == 0)
-        a.erro = abra_arquivo(a.arquivo, a.dir, modo_de_arquivo(a.dir));
+    a.direto = false;
+    a.dir_emprestado = false;
+    a.dir = -1;
+    const int fd = abra_dispositivo(nome);
+    if (fd != -2) {
+        a.erro = fd < 0 ? errno : 0;
+        a.direto = fd >= 0;
+        a.arquivo = ArquivoNovo{-1, fd, ModoArquivo::temporario, {}};
+    } else {
+        a.dir = abra_diretorio_de(nome, a.base);
+        a.erro = a.dir == -1 ? errno : *a.base == '\0' ? EISDIR : 0;
+        a.dir = compartilhe_diretorio(a.dir, dir_dos_quadros);
+        a.dir_emprestado = a.dir == dir_dos_quadros;
+        if (a.erro == 0)
+            a.erro = abra_arquivo(a.arquivo, a.dir, modo_de_arquivo(a.dir));
+    }
     if (a.erro != 0) {
-        if (a.dir >= 0)
+        if (a.dir >= 0 && !a.dir_emprestado)
             close(a.dir);
         a.dir = -1;
         return false;
@@ -158,11 +210,18 @@ bool feche_animacao(Animacao &a)
     a.aberta = false;
     if (a.erro == 0 && a.motivo == nullptr && esvazie(a.escritor) != 0)
         a.erro = a.escritor.erro;
-    if (a.erro == 0 && a.motivo == nullptr)
+    const bool ok = a.erro == 0 && a.motivo == nullptr;
+    if (a.direto) {
+        // What reached a device or a pipe cannot be taken back.
+        const int erro = close(a.arquivo.fd) == 0 ? 0 : errno;
+        a.arquivo.fd = -1;
+        a.erro = ok ? erro : a.erro;
+    } else if (ok) {
         a.erro = publique_arquivo(a.arquivo, a.base);
-    else if (a.arquivo.fd >= 0)
+    } else if (a.arquivo.fd >= 0) {
         descarte_arquivo(a.arquivo);
-    if (a.dir >= 0)
+    }
+    if (a.dir >= 0 && !a.dir_emprestado)
         close(a.dir);
     a.dir = -1;
     return a.erro == 0 && a.motivo == nullptr;

@@ -14,7 +14,9 @@ struct Animacao {
     const char *nome;    // as the user gave it
     const char *base;    // its last component, the name inside dir
     int dir;             // descriptor of its directory
+    bool dir_emprestado; // that of the frames, closed by them
     ArquivoNovo arquivo; // nameless, or under a temporary name, until it is whole
+    bool direto;         // the path is a device, FIFO or socket, written into as it is
     void *gif;           // giflib's GifFileType
     int erro;            // errno of the first failure, 0 while none
     const char *motivo;  // giflib's reason, when the failure is its own
@@ -26,10 +28,11 @@ struct Animacao {
     Escritor escritor;
 };
 
-// Creates the file (nameless where it can) for frames of m x n cells zoomed; false when it
-// cannot, with the reason in a.erro or a.motivo.
+// Creates the file (nameless where it can) for frames of m x n cells zoomed, or opens the
+// device, FIFO or socket the path names; false when it cannot, with the reason in a.erro or
+// a.motivo. In the frames' directory (dir_dos_quadros, or AT_FDCWD) it uses their descriptor.
 bool abra_animacao(Animacao &a, const char *nome, std::int32_t m, std::int32_t n, std::int32_t zoom,
-                   bool cores, std::int32_t atraso);
+                   bool cores, std::int32_t atraso, int dir_dos_quadros);
 // Appends the frame numbered seq (from 0) once every earlier one is in.
 void acrescente_quadro(Animacao &a, std::int64_t seq, const Pixels &p);
 // Closes the GIF and gives it its name; false on any failure, with nothing left under it.

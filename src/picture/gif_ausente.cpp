@@ -4,7 +4,8 @@
 #include <cerrno>
 
 bool abra_animacao(Animacao &a, const char *nome, std::int32_t /*m*/, std::int32_t /*n*/,
-                   std::int32_t /*zoom*/, bool /*cores*/, std::int32_t /*atraso*/)
+                   std::int32_t /*zoom*/, bool /*cores*/, std::int32_t /*atraso*/,
+                   int /*dir_dos_quadros*/)
 {
     a.aberta = false;
     a.ativa = false;

@@ -43,7 +43,7 @@ const char *nome_do_desfecho(Fim fim)
 }
 
 void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
-                    const Execucao &ex)
+                    Execucao &ex)
 {
     const Resumo r{ex.numero,
                    ex.op.arquivo,
@@ -54,16 +54,17 @@ void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const 
                    c.espalhamentos,
                    casas_de(m, n) - c.ativas,
                    nome_do_desfecho(c.fim)};
-    escreva_resumo_json(ex.con.saida, r);
+    escreva_resumo_json(ex.con, r);
 }
 
 // A table of the summary, of any size.
-int imprima_no_resumo(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Espaco &esp,
-                      std::FILE *s)
+void mostre_no_resumo(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                      Espaco &esp)
 {
-    if (!grande(m, n))
-        return imprima_matriz(tab, m, n, s);
-    return escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), nullptr, s);
+    if (grande(m, n))
+        escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), &con, nullptr);
+    else
+        mostre_matriz(con, tab, m, n);
 }
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
@@ -71,25 +72,24 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
 {
     const std::int64_t casas = casas_de(m, n);
     const std::int64_t nunca = casas - c.ativas;
-    std::FILE *s = con.saida;
-    std::fprintf(s, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
-                 static_cast<long long>(total_matriz(tab, m, n)));
-    std::fprintf(s, "Simulacao encerrada no instante %d.\n", c.instante);
-    std::fprintf(s, "Total de espalhamentos ao longo do processo: %lld\n",
-                 static_cast<long long>(c.espalhamentos));
-    std::fprintf(s, "Total de casas que nunca foram ativadas: %lld (%.1f%%)\n",
-                 static_cast<long long>(nunca),
-                 100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
+    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
+            static_cast<long long>(total_matriz(tab, m, n)));
+    imprima(con, "Simulacao encerrada no instante %d.\n", c.instante);
+    imprima(con, "Total de espalhamentos ao longo do processo: %lld\n",
+            static_cast<long long>(c.espalhamentos));
+    imprima(con, "Total de casas que nunca foram ativadas: %lld (%.1f%%)\n",
+            static_cast<long long>(nunca),
+            100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
     if (c.fim == Fim::limite)
-        std::fprintf(s,
-                     "Sistema nao decidido: limite de %d %s atingido.\n"
-                     "Configuracao no limite:\n",
-                     c.instante, c.instante == 1 ? "instante" : "instantes");
+        imprima(con,
+                "Sistema nao decidido: limite de %d %s atingido.\n"
+                "Configuracao no limite:\n",
+                c.instante, c.instante == 1 ? "instante" : "instantes");
     else
-        std::fputs(desfecho(c.fim), s);
-    anote_saida(con, imprima_no_resumo(tab, m, n, esp, s));
-    std::fputs("Primeiro instante de ativacao de cada casa:\n", s);
-    anote_saida(con, imprima_no_resumo(ativ, m, n, esp, s));
+        imprima(con, "%s", desfecho(c.fim));
+    mostre_no_resumo(con, tab, m, n, esp);
+    imprima(con, "Primeiro instante de ativacao de cada casa:\n");
+    mostre_no_resumo(con, ativ, m, n, esp);
 }
 
 // The rows that changed since the last instant shown are the only ones formatted again.
@@ -158,8 +158,7 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
             return false;
         if (c.instante == INT32_MAX) {
             ex.interrompida = true;
-            avise(ex.con.erros, "limite de %d instantes atingido; simulacao interrompida",
-                  INT32_MAX);
+            avise(ex.con, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
             return false;
         }
         std::int64_t novas = 0;
@@ -300,7 +299,6 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     termine_gravador(ex.quadros, ex.con);
     if (!completa || pare_se_pedido(ex))
         return;
-    descarregue(ex.con);
     if (ex.op.json)
         relate_em_json(tab, m, n, c, ex);
     else
@@ -315,8 +313,12 @@ bool pare_se_pedido(Execucao &ex)
         return false;
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
-    avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
-          nome_do_sinal(ex.sinal), ex.instante);
+    if (ex.numero > 0)
+        avise(ex.con, "lote interrompido pelo sinal %s na configuracao %lld, no instante %d",
+              nome_do_sinal(ex.sinal), static_cast<long long>(ex.numero), ex.instante);
+    else
+        avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d",
+              nome_do_sinal(ex.sinal), ex.instante);
     return true;
 }
 

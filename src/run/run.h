@@ -57,8 +57,9 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
 // On return tab holds the last state computed.
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);
 
-// When a stop was asked and not yet told: flushes standard output, tells at which instant and
-// returns true (as it does once told); the caller then dies by ex.sinal.
+// When a stop was asked and not yet told: flushes standard output, tells at which instant (and
+// in a batch, which configuration) and returns true (as it does once told); the caller then
+// dies by ex.sinal.
 bool pare_se_pedido(Execucao &ex);
 
 // Tells how the output went; returns the exit status of the run.

@@ -25,53 +25,50 @@ int utf8_valido(const unsigned char *p)
     return n;
 }
 
-void escreva_escape(std::FILE *s, unsigned char c)
+void escreva_escape(Console &con, unsigned char c)
 {
     switch (c) {
-    case '"': std::fputs("\\\"", s); return;
-    case '\\': std::fputs("\\\\", s); return;
-    case '\n': std::fputs("\\n", s); return;
-    case '\t': std::fputs("\\t", s); return;
-    default: std::fprintf(s, "\\u%04x", c);
+    case '"': copie(con, "\\\"", 2); return;
+    case '\\': copie(con, "\\\\", 2); return;
+    case '\n': copie(con, "\\n", 2); return;
+    case '\t': copie(con, "\\t", 2); return;
+    default: imprima(con, "\\u%04x", c);
     }
 }
 
 } // namespace
 
-void escreva_texto_json(std::FILE *saida, const char *texto)
+void escreva_texto_json(Console &con, const char *texto)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(texto);
-    std::fputc('"', saida);
+    copie(con, "\"", 1);
     while (*p != 0) {
         const int n = *p >= 0x80 ? utf8_valido(p) : 1;
-        if (n > 1) {
-            std::fwrite(p, 1, static_cast<std::size_t>(n), saida);
+        if (n > 1 || (*p >= 0x20 && *p != '"' && *p != '\\' && *p < 0x7f)) {
+            copie(con, reinterpret_cast<const char *>(p), static_cast<std::size_t>(n));
             p += n;
             continue;
         }
-        if (*p < 0x20 || *p == '"' || *p == '\\' || *p >= 0x7f)
-            escreva_escape(saida, *p);
-        else
-            std::fputc(*p, saida);
+        escreva_escape(con, *p);
         p++;
     }
-    std::fputc('"', saida);
+    copie(con, "\"", 1);
 }
 
-void escreva_resumo_json(std::FILE *saida, const Resumo &r)
+void escreva_resumo_json(Console &con, const Resumo &r)
 {
-    std::fputc('{', saida);
+    copie(con, "{", 1);
     if (r.numero > 0)
-        std::fprintf(saida, "\"n\":%lld,", static_cast<long long>(r.numero));
+        imprima(con, "\"n\":%lld,", static_cast<long long>(r.numero));
     if (r.arquivo != nullptr) {
-        std::fputs("\"arquivo\":", saida);
-        escreva_texto_json(saida, r.arquivo);
-        std::fputc(',', saida);
+        copie(con, "\"arquivo\":", 10);
+        escreva_texto_json(con, r.arquivo);
+        copie(con, ",", 1);
     }
-    std::fprintf(saida,
-                 "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"}\n",
-                 r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
-                 static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
-                 r.desfecho);
+    imprima(con,
+            "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
+            "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"}\n",
+            r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
+            static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
+            r.desfecho);
 }

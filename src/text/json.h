@@ -1,8 +1,9 @@
 // The summary as one JSON object on one line (JSON Lines), for programs that read results.
 #pragma once
 
+#include "text/report.h"
+
 #include <cstdint>
-#include <cstdio>
 
 struct Resumo {
     std::int64_t numero; // in a batch, from 1; 0 outside one
@@ -16,8 +17,8 @@ struct Resumo {
 };
 
 // The keys in a fixed order: n (in a batch), arquivo (from a file), then the rest as above.
-void escreva_resumo_json(std::FILE *saida, const Resumo &r);
+void escreva_resumo_json(Console &con, const Resumo &r);
 
 // A JSON string of the bytes of texto: quotes, backslashes and control characters escaped,
 // UTF-8 kept, and every byte that is not part of a UTF-8 character read as Latin-1.
-void escreva_texto_json(std::FILE *saida, const char *texto);
+void escreva_texto_json(Console &con, const char *texto);

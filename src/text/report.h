@@ -10,15 +10,17 @@
 inline constexpr std::size_t TAM_BUFFER_SAIDA = std::size_t{1} << 17;
 
 // Standard output's text, copied into one buffer and written in large contiguous writes
-// (128 KB), whatever the sink. Text printed through the stream itself (the banner, the
-// summary) goes after a flush, so that the order holds.
+// (128 KB), whatever the sink, each ending at the end of a line: a write that fails, or a
+// message on standard error between two writes, never cuts a line. Every text of a run goes
+// through here, so that the first failed write stops all of it.
 struct Console {
     std::FILE *saida; // the tables and the summary
     std::FILE *erros; // messages; null keeps them quiet
     int erro;         // errno of the first failed write on saida, 0 while none
     Progresso progresso;
-    int fd;            // saida's descriptor, or -1 for a stream without one (tests)
-    std::size_t usado; // bytes of buf in use
+    int fd;              // saida's descriptor, or -1 for a stream without one (tests)
+    std::size_t usado;   // bytes of buf in use
+    std::size_t partida; // bytes written after the last newline written
     char buf[TAM_BUFFER_SAIDA];
 };
 
@@ -35,10 +37,17 @@ Escapado escapado(const char *texto);
 // One byte of it at p (room for 4); returns the end.
 char *escape_byte(char *p, unsigned char c);
 
-// One line "areia: ..." on erros (nothing when it is null).
+// One line "areia: ..." on erros (nothing when it is null), in one write.
 void avise(std::FILE *erros, const char *formato, ...) __attribute__((format(printf, 2, 3)));
+// The same during a run: standard output is written up to its last whole line and the
+// progress line cleared first, so that the message follows the text it is about.
+void avise(Console &con, const char *formato, ...) __attribute__((format(printf, 2, 3)));
 
-// Record a write result on saida (0 is success); the first failure is told at once.
+// Formatted text into the console (a line of the summary).
+void imprima(Console &con, const char *formato, ...) __attribute__((format(printf, 2, 3)));
+
+// Record a write result on saida (0 is success); the first failure is told at once, and from
+// then on nothing more is written there.
 void anote_saida(Console &con, int erro);
 
 // Returns 0, or the errno of the failed write of tam bytes on a stream.
@@ -46,6 +55,8 @@ int escreva_tudo(std::FILE *saida, const char *dados, std::size_t tam);
 
 // Writes what is held.
 void descarregue(Console &con);
+// Writes what is held up to its last newline; the rest of the line stays.
+void descarregue_linhas(Console &con);
 
 // Appends tam bytes, writing the buffer first when they do not fit (a piece larger than the
 // buffer is written as it lies).

@@ -33,17 +33,22 @@ constexpr Rotulos faca_rotulos()
 // "%3d " of every row number.
 constexpr Rotulos ROTULOS = faca_rotulos();
 
+// A table's text on its way to a stream or, when con is set, into the console.
 struct Texto {
     char *ini;
     char *p;
     std::FILE *saida;
+    Console *con;
     int erro;
 };
 
 void descarregue(Texto &t)
 {
-    if (t.erro == 0)
-        t.erro = escreva_tudo(t.saida, t.ini, static_cast<std::size_t>(t.p - t.ini));
+    const auto tam = static_cast<std::size_t>(t.p - t.ini);
+    if (t.con != nullptr)
+        copie(*t.con, t.ini, tam);
+    else if (t.erro == 0)
+        t.erro = escreva_tudo(t.saida, t.ini, tam);
     t.p = t.ini;
 }
 
@@ -227,46 +232,6 @@ int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida)
     return errno != 0 ? errno : EIO;
 }
 
-int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
-{
-    if (m > DIM_MAX || n > DIM_MAX) {
-        // The summary of a large board: its buffer once, here, checked.
-        const std::size_t k = 2 * bytes_da_tabela_grande(n);
-        char *buf = static_cast<char *>(std::malloc(k));
-        if (buf == nullptr)
-            return ENOMEM;
-        const int erro = escreva_tabela_grande(tab, m, n, buf, nullptr, saida);
-        std::free(buf);
-        return erro;
-    }
-    Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
-    ache_trechos(tab, m, n, trechos);
-    const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
-    char regua[LINHAS_MAX];
-    const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
-    Cache cache;
-    prepare_cache(cache, w);
-    char zeros[LINHAS_MAX];
-    formate_zeros(zeros, n, w, cache);
-
-    char buffer[TAM_BUFFER];
-    Texto t{buffer, buffer, saida, 0};
-    t.p = formate_cabecalho(t.p, w, n, cache);
-    for (std::int32_t i = 0; i < m; i++) {
-        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
-            descarregue(t);
-        std::memcpy(t.p, regua, tam_regua);
-        t.p += tam_regua;
-        t.p = formate_linha(t.p, tab[i], n, trechos[i], w, zeros, cache, i);
-    }
-    if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
-        descarregue(t);
-    std::memcpy(t.p, regua, tam_regua);
-    t.p += tam_regua;
-    descarregue(t);
-    return t.erro;
-}
-
 namespace {
 
 // Where a large table's text goes: the run's console, or a stream.
@@ -311,7 +276,59 @@ char *formate_linha_grande(char *p, const std::int32_t *linha, std::int32_t n, s
     return p + 2;
 }
 
+int escreva_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, Texto &t)
+{
+    if (m > DIM_MAX || n > DIM_MAX) {
+        // A large board outside a run (the run passes its own buffer): one buffer, checked.
+        char *buf = static_cast<char *>(std::malloc(2 * bytes_da_tabela_grande(n)));
+        if (buf == nullptr)
+            return ENOMEM;
+        const int erro = escreva_tabela_grande(tab, m, n, buf, t.con, t.saida);
+        std::free(buf);
+        return erro;
+    }
+    Trecho trechos[DIM_MAX] = {}; // filled up to m; zeroed, as g++ -O3 cannot see that
+    ache_trechos(tab, m, n, trechos);
+    const std::int32_t w = largura_nos_trechos(tab, m, n, trechos);
+    char regua[LINHAS_MAX];
+    const auto tam_regua = static_cast<std::size_t>(formate_regua(regua, w + 2, n) - regua);
+    Cache cache;
+    prepare_cache(cache, w);
+    char zeros[LINHAS_MAX];
+    formate_zeros(zeros, n, w, cache);
+
+    char *buffer = t.ini;
+    t.p = formate_cabecalho(t.p, w, n, cache);
+    for (std::int32_t i = 0; i < m; i++) {
+        if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
+            descarregue(t);
+        std::memcpy(t.p, regua, tam_regua);
+        t.p += tam_regua;
+        t.p = formate_linha(t.p, tab[i], n, trechos[i], w, zeros, cache, i);
+    }
+    if (static_cast<std::size_t>(buffer + TAM_BUFFER - t.p) < LINHAS_MAX)
+        descarregue(t);
+    std::memcpy(t.p, regua, tam_regua);
+    t.p += tam_regua;
+    descarregue(t);
+    return t.erro;
+}
+
 } // namespace
+
+int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida)
+{
+    char buffer[TAM_BUFFER];
+    Texto t{buffer, buffer, saida, nullptr, 0};
+    return escreva_matriz(tab, m, n, t);
+}
+
+void mostre_matriz(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    char buffer[TAM_BUFFER];
+    Texto t{buffer, buffer, nullptr, &con, 0};
+    escreva_matriz(tab, m, n, t);
+}
 
 std::size_t bytes_da_tabela_grande(std::int32_t n)
 {

@@ -25,6 +25,8 @@ std::int32_t largura_campo(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 // Both return 0, or the errno of a failed write.
 int linha_horizontal(std::int32_t tracos, std::int32_t n, std::FILE *saida);
 int imprima_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::FILE *saida);
+// The same table into the console, where a failed write is told and stops its output.
+void mostre_matriz(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // A table of any size, row by row through buf: room for a rule and a row of n cells of the
 // widest field (bytes_da_tabela_grande). Its text goes to con when con is not null, else to

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Many configurations in one run (-L) and the summary as JSON (-j): each configuration gives
 # what a run of it alone gives, every line is valid JSON (checked by Python's json) whatever the
-# file's name, a bad configuration stops the batch with whole results before it, and a stop
-# signal ends it between two configurations.
+# file's name, a bad configuration stops the batch with whole results before it, a stop
+# signal ends it between two configurations or inside one, and the first failed write ends it.
 set -u
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bin=$(realpath "$1")
+injecao=${2:+$(realpath "$2")} # the library of injected failures, if built
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
@@ -103,6 +104,10 @@ if [ "$rc" = 0 ]; then
 else
   confira "lote e SIGTERM: status 143" [ "$rc" = 143 ]
   feitas=$(sed -n 's/^areia: lote interrompido pelo sinal SIGTERM apos a configuracao \([0-9]*\)$/\1/p' sinal.err)
+  # Between two configurations, or inside one: then the one before it is the last whole.
+  feitas=$(sed -n 's/^areia: lote interrompido pelo sinal SIGTERM apos a configuracao \([0-9]*\)$/\1/p' sinal.err)
+  dentro=$(sed -n 's/^areia: lote interrompido pelo sinal SIGTERM na configuracao \([0-9]*\), no instante [0-9]*$/\1/p' sinal.err)
+  [ -z "$dentro" ] || feitas=$((dentro - 1))
   confira "lote e SIGTERM: mensagem" [ -n "$feitas" ]
   confira "lote e SIGTERM: $feitas linhas inteiras" python3 -c '
 import json, sys
@@ -110,5 +115,90 @@ l = open("sinal.json").read()
 assert l == "" or l.endswith("\n")
 assert [json.loads(x)["n"] for x in l.splitlines()] == list(range(1, int(sys.argv[1]) + 1))' "$feitas"
 fi
+
+# A stop signal inside a long configuration is heeded at once; the finished ones are on
+# standard output, whole. The second configuration never ends.
+printf '2 2 0 0 5 -1\n3 3 1 1 9 -1\n128 128 64 64 2147483647 127 127 -2147483648 -1\n2 2 -1\n' >preso.txt
+for modo in -j ""; do
+  for sinal in TERM INT; do
+    # shellcheck disable=SC2086 # no mode is no word
+    (exec "$bin" -L $modo preso.txt >preso.out 2>preso.err) &
+    pid=$!
+    sleep 0.5
+    kill -"$sinal" "$pid"
+    inicio=$(date +%s%N)
+    wait "$pid"
+    rc=$?
+    ms=$((($(date +%s%N) - inicio) / 1000000))
+    caso="lote${modo:+ $modo} e SIG$sinal dentro da configuracao 3"
+    confira "$caso: status $((128 + $(kill -l $sinal)))" [ "$rc" = $((128 + $(kill -l $sinal))) ]
+    confira "$caso: em menos de 2 s ($ms ms)" [ "$ms" -lt 2000 ]
+    confira "$caso: mensagem" grep -Eqx "areia: lote interrompido pelo sinal SIG$sinal na configuracao 3, no instante [0-9]+" preso.err
+    confira "$caso: uma linha de erro" [ "$(wc -l <preso.err)" = 1 ]
+    if [ -n "$modo" ]; then
+      confira "$caso: as duas primeiras, inteiras" python3 -c '
+import json
+l = open("preso.out").read()
+assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == [1, 2]'
+    else
+      confira "$caso: os dois resumos, inteiros, e a linha de abertura da terceira" bash -c '[ "$(grep -c "^Primeiro instante de ativacao" preso.out)" = 2 ] && [ "$(tail -n 1 preso.out)" = "Simulador de monte de areia" ]'
+    fi
+  done
+done
+
+# The first failed write on standard output stops a batch, text or JSON: one message, status 1,
+# and no more configurations run.
+for modo in -j ""; do
+  # shellcheck disable=SC2086
+  timeout 20 "$bin" -L $modo longo.txt >/dev/full 2>cheio.err
+  rc=$?
+  confira "lote${modo:+ $modo} em /dev/full: status 1 ($rc)" [ "$rc" = 1 ]
+  confira "lote${modo:+ $modo} em /dev/full: uma mensagem" bash -c "[ \"\$(cat cheio.err)\" = 'areia: erro ao escrever na saida padrao: No space left on device' ]"
+  # shellcheck disable=SC2086
+  yes '2 2 0 0 5 -1' | timeout 20 "$bin" -L $modo >/dev/full 2>cheio.err
+  rc=${PIPESTATUS[1]}
+  confira "entrada sem fim${modo:+ $modo} em /dev/full: para, status 1 ($rc)" [ "$rc" = 1 ]
+  confira "entrada sem fim${modo:+ $modo} em /dev/full: uma mensagem" [ "$(wc -l <cheio.err)" = 1 ]
+done
+# A file-size limit cuts a write part way: the file keeps its whole lines only, numbered from 1
+# with none missing.
+(ulimit -f 64 && yes '2 2 0 0 5 -1' | "$bin" -L -j >limite.json 2>limite.err)
+confira "lote e limite de tamanho: status 1" [ $? = 1 ]
+confira "lote e limite de tamanho: mensagem" grep -qx 'areia: erro ao escrever na saida padrao: File too large' limite.err
+confira "lote e limite de tamanho: so linhas inteiras, sem buraco" python3 -c '
+import json
+l = open("limite.json").read()
+assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == list(range(1, l.count("\n") + 1))'
+# A disk that fills (a write cut short, then failures) and frees space again: nothing after the
+# failure, no line spliced into another.
+if [ -n "$injecao" ]; then
+  for modo in -j ""; do
+    # shellcheck disable=SC2086
+    AREIA_FALHA_ESCRITA=3:2 LD_PRELOAD="$injecao" "$bin" -L $modo longo.txt >enche.out 2>enche.err
+    rc=$?
+    caso="disco que enche e esvazia${modo:+ $modo}"
+    confira "$caso: status 1" [ "$rc" = 1 ]
+    confira "$caso: mensagem" grep -qx 'areia: erro ao escrever na saida padrao: No space left on device' enche.err
+    # shellcheck disable=SC2086
+    "$bin" -L $modo longo.txt >inteiro.out
+    confira "$caso: um comeco da saida inteira, ate o fim de uma linha" bash -c \
+      '[ -s enche.out ] && [ "$(tail -c 1 enche.out)" = "" ] && [ "$(stat -c %s enche.out)" -lt "$(stat -c %s inteiro.out)" ] && cmp -s -n "$(stat -c %s enche.out)" enche.out inteiro.out'
+  done
+else
+  echo "pulado: sem a biblioteca de falhas injetadas"
+fi
+
+# With standard error and output in one file, every line is a whole line of output or a whole
+# message: warnings (a cell outside the board, one per configuration) amid the results.
+for n in $(seq 1 3000); do echo "9 9 4 4 $((n % 300 + 1)) 20 20 1 -1"; done >avisos.txt
+"$bin" -L -j avisos.txt >misturado.txt 2>&1
+confira "2>&1: cada linha e JSON ou mensagem" python3 -c '
+import json
+for x in open("misturado.txt").read().splitlines():
+    if x.startswith("areia: "):
+        assert "{" not in x and x.count("areia:") == 1, x
+    else:
+        json.loads(x)'
+confira "2>&1: uma mensagem por configuracao" [ "$(grep -c '^areia: aviso: ' misturado.txt)" = 3000 ]
 
 termine

@@ -7,9 +7,13 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 set -m # background runs get the default SIGINT, as from a terminal
 bin=$(realpath "$1")
+injecao=${2:+$(realpath "$2")} # the library of injected failures, if built
 exemplo=$(realpath "$(dirname "$0")/../../examples/pilha_128x128.txt")
-dir=$(mktemp -d)
-chmod 755 "$dir" # the runs as an unprivileged user read their input here
+# Under /tmp itself, whatever TMPDIR says: the runs as an unprivileged user read their input
+# and run a copy of the binary here, since the checkout may lie under a directory only its
+# owner can enter.
+dir=$(mktemp -d /tmp/areia-hostil-XXXXXX)
+chmod 755 "$dir"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 # Every img*.pgm of a directory is a whole 128 x 128 frame (header, 128 rows of 128 grays, the
@@ -145,11 +149,18 @@ confira "0<&- sem arquivo: mensagem" grep -qx 'areia: erro ao ler a entrada: Bad
 ninguem=()
 if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
   ninguem=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  # The binary as that user can reach it; a build that needs libraries of its tree (none
+  # today: only system ones) would show here.
+  cp "$bin" "$dir/areia" && chmod 755 "$dir/areia"
+  if ! "${ninguem[@]}" "$dir/areia" --version >/dev/null 2>&1; then
+    echo "pulado: o usuario 65534 nao consegue rodar a copia do programa em $dir"
+    ninguem=()
+  fi
 fi
 if [ ${#ninguem[@]} -gt 0 ] && [ "$(ps -u 65534 -o pid= | wc -l)" = 0 ]; then
   mkdir u && chmod 777 u
   # LeakSanitizer needs a thread of its own at exit.
-  (cd u && ASAN_OPTIONS=detect_leaks=0 "${ninguem[@]}" bash -c 'ulimit -u 1; exec "$0" -d q ../medio.in' "$bin" >../u.out 2>../u.err)
+  (cd u && ASAN_OPTIONS=detect_leaks=0 "${ninguem[@]}" bash -c 'ulimit -u 1; exec "$0" -d q ../medio.in' "$dir/areia" >../u.out 2>../u.err)
   confira "ulimit -u 1: status 0" [ $? = 0 ]
   confira "ulimit -u 1: quadros iguais" mesmos_quadros u/q
   confira "ulimit -u 1: saida igual" cmp -s normal.out u.out
@@ -185,7 +196,7 @@ confira "ulimit -s 1024: quadros iguais" diff -r pilha_normal pilha_1m
 if [ ${#ninguem[@]} -gt 0 ]; then
   for k in 1 2 3; do
     mkdir "ro$k" && chown 65534 "ro$k"
-    "${ninguem[@]}" "$bin" -d "ro$k" grande.in >/dev/null 2>"ro$k.err" &
+    "${ninguem[@]}" "$dir/areia" -d "ro$k" grande.in >/dev/null 2>"ro$k.err" &
     pid=$!
     sleep "0.$((RANDOM % 3 + 1))"
     chmod 555 "ro$k"
@@ -274,5 +285,181 @@ echo '9 9 4 4 60 -1' | "$bin" -d v2 >/dev/null # 0 to 26
 confira "antigos entre os de -a" grep -qx 'areia: aviso: 24 quadro(s) de uma execucao anterior ficaram entre os desta, a partir de v2/img000001.pgm' v2.err
 "$bin" -a 10 -d v3 medio.in >/dev/null && "$bin" -a 10 -d v3 medio.in >/dev/null 2>v3.err
 confira "mesma execucao de novo: nada" [ ! -s v3.err ]
+
+# 9. A small address space: for every limit, from where the program starts to load up to well
+# past where it fits, a run works (the same text and frames) or ends with status 1 and lines
+# of its own; never a crash or an abort. A plain run, PNG frames and a GIF.
+if [ -n "${AREIA_SANITIZADO:-}" ]; then
+  echo "pulado: varredura de ulimit -v sob AddressSanitizer"
+else
+  echo '40 40 20 20 3000 -1' >espaco.in
+  "$bin" -a 25 -d ev_pgm espaco.in >ev.out
+  "$bin" -a 25 -f png -d ev_png espaco.in >/dev/null
+  "$bin" -a 25 -s -g ev.gif espaco.in >/dev/null
+  carrega=2000 # KB: the lowest limit at which the loader maps the program, found coarsely
+  while [ "$carrega" -lt 40000 ]; do
+    (ulimit -v "$carrega" && exec "$bin" -h >/dev/null 2>&1)
+    [ $? = 127 ] || break
+    carrega=$((carrega + 256))
+  done
+  ruins=0
+  for v in $(seq $((carrega - 256)) 96 $((carrega + 6144))); do
+    for modo in pgm png gif; do
+      rm -rf "vs" && rm -f vs.gif
+      case $modo in
+        pgm) opcoes=(-a 25 -d vs) ;; png) opcoes=(-a 25 -f png -d vs) ;; gif) opcoes=(-a 25 -s -g vs.gif) ;;
+      esac
+      (ulimit -v "$v" && exec "$bin" "${opcoes[@]}" espaco.in >vs.out 2>vs.err)
+      rc=$?
+      ok=1
+      case $rc in
+        0) case $modo in
+             pgm) cmp -s ev.out vs.out && diff -r ev_pgm vs >/dev/null || ok=0 ;;
+             png) diff -r ev_png vs >/dev/null || ok=0 ;;
+             gif) cmp -s ev.gif vs.gif || ok=0 ;;
+           esac ;;
+        1) { [ -s vs.err ] && ! grep -qv '^areia: ' vs.err; } || ok=0
+           [ "$modo" != gif ] || [ ! -e vs.gif ] || ok=0 ;;
+        127) grep -qE 'error while loading shared libraries|out of memory' vs.err || ok=0 ;; # the loader's own
+        *) ok=0 ;;
+      esac
+      if [ "$ok" = 0 ]; then
+        ruins=$((ruins + 1))
+        [ "$ruins" -gt 5 ] || echo "ulimit -v $v, $modo: status $rc: $(head -c 200 vs.err)"
+      fi
+    done
+  done
+  confira "ulimit -v de $((carrega - 256)) a $((carrega + 6144)) KB: funciona ou uma falha limpa" [ "$ruins" = 0 ]
+fi
+
+# 10. No moment at which a kill leaves anything but whole frames under their names (and, where
+# nameless files are taken, whole ones under the temporary name): the directory's probe leaves
+# nothing, killed at its every step, and kills in the first milliseconds leave no empty file.
+sem_vazios() { [ -z "$(find "$1" -type f -empty)" ] || { echo "arquivo vazio em $1"; return 1; }; }
+sem_vazios_nem_cortados() { sem_vazios "$1" && restos_inteiros "$1"; }
+if command -v strace >/dev/null && strace -f -o /dev/null true 2>/dev/null; then
+  for chamada in openat linkat unlinkat renameat close; do
+    for vez in 1 2 3 5 8; do
+      rm -rf "st" && mkdir st
+      { (cd st && exec strace -f -o /dev/null -e inject="$chamada":signal=KILL:when="$vez" "$bin" -l 12 "$exemplo" >/dev/null 2>&1); } 2>/dev/null
+      confira "kill no $chamada numero $vez: nada vazio nem cortado" sem_vazios_nem_cortados st
+    done
+  done
+else
+  echo "pulado: sem strace que rastreie"
+fi
+for k in $(seq 1 20); do
+  rm -rf "cedo" && mkdir cedo
+  (cd cedo && exec "$bin" ../grande.in >/dev/null 2>&1) &
+  pid=$!
+  sleep "0.00$((k % 10))"
+  kill -KILL "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  sem_vazios cedo || confira "kill cedo $k: nada vazio" false
+  restos_inteiros cedo || confira "kill cedo $k: nada cortado" false
+done
+confira "kills no comeco: nada vazio" true
+
+# 11. A giflib failure is told with its reason, and nothing is published under the GIF's name.
+if [ -n "$injecao" ] && "$bin" -s -g /dev/null medio.in >/dev/null 2>&1; then
+  for onde in paleta abertura linha; do
+    rm -rf gf && mkdir gf
+    AREIA_FALHA_GIF=$onde LD_PRELOAD="$injecao" "$bin" -d gf -g gf/run.gif medio.in >gf.out 2>gf.err
+    confira "giflib falha ($onde): status 1" [ $? = 1 ]
+    confira "giflib falha ($onde): motivo dito" grep -qx 'areia: nao foi possivel gravar gf/run.gif: Failed to allocate required memory' gf.err
+    confira "giflib falha ($onde): nada publicado" [ ! -e gf/run.gif ]
+    confira "giflib falha ($onde): so quadros no diretorio" bash -c '[ -z "$(ls -A gf | grep -v "^img")" ]'
+    confira "giflib falha ($onde): os quadros iguais" diff -r normal gf
+  done
+else
+  echo "pulado: falhas do giflib (sem a biblioteca de falhas injetadas, ou sem GIF)"
+fi
+
+# 12. -g onto a device, a FIFO or standard output: written into, never replaced; onto the
+# input or a frame of the run: a usage error, nothing written.
+if "$bin" -s -g /dev/null medio.in >/dev/null 2>&1; then
+  confira "-g /dev/null: continua um dispositivo" [ -c /dev/null ]
+  mkdir dv && mknod dv/nulo c 1 3 2>/dev/null && {
+    "$bin" -s -g dv/nulo medio.in >/dev/null
+    confira "-g num dispositivo proprio: status 0" [ $? = 0 ]
+    confira "-g num dispositivo proprio: continua um dispositivo" [ -c dv/nulo ]
+    ln -s nulo dv/elo && "$bin" -s -g dv/elo medio.in >/dev/null
+    confira "-g num elo para o dispositivo: seguido, nao trocado" bash -c '[ -L dv/elo ] && [ -c dv/nulo ]'
+  }
+  mkfifo dv/tubo
+  python3 -c 'import sys; open(sys.argv[2], "wb").write(open(sys.argv[1], "rb").read())' dv/tubo tubo.gif &
+  "$bin" -s -g dv/tubo medio.in >/dev/null
+  confira "-g numa FIFO: status 0" [ $? = 0 ]
+  wait $!
+  "$bin" -s -g arquivo.gif medio.in >/dev/null
+  confira "-g numa FIFO: o GIF passou por ela" cmp -s tubo.gif arquivo.gif
+  confira "-g numa FIFO: continua FIFO" [ -p dv/tubo ]
+  "$bin" -s -g /dev/fd/3 medio.in 3>&1 >/dev/null | cat >fd3.gif
+  confira "-g num pipe que nao e o das tabelas" cmp -s fd3.gif arquivo.gif
+  cp medio.in entrada.in
+  usos=(
+    "-g entrada.in entrada.in|a animacao entrada.in e o proprio arquivo de entrada"
+    "-g /dev/stdin -|a animacao /dev/stdin e o proprio arquivo de entrada"
+    "-g img000002.pgm medio.in|a animacao img000002.pgm teria o nome de um quadro desta execucao"
+    "-d gq -g gq/img000002.pgm medio.in|a animacao gq/img000002.pgm teria o nome de um quadro desta execucao"
+    "-d gq -g ./gq//img000002.pgm medio.in|a animacao ./gq//img000002.pgm teria o nome de um quadro desta execucao"
+    "-f png -d normal -g normal/img000001.png medio.in|a animacao normal/img000001.png teria o nome de um quadro desta execucao"
+  )
+  for caso in "${usos[@]}"; do
+    read -r -a args <<<"${caso%%|*}"
+    rm -rf gq
+    "$bin" "${args[@]}" <entrada.in >uso.out 2>uso.err
+    confira "-g ${caso%%|*}: status 2" [ $? = 2 ]
+    confira "-g ${caso%%|*}: mensagem" grep -qx "areia: ${caso#*|}" uso.err
+    confira "-g ${caso%%|*}: nada escrito" bash -c '[ ! -s uso.out ] && [ ! -e gq ] && cmp -s medio.in entrada.in'
+  done
+  "$bin" -s -g /dev/stdout medio.in 2>uso.err | cat >/dev/null
+  confira "-g /dev/stdout com as tabelas la: status 2" [ "${PIPESTATUS[0]}" = 2 ]
+  confira "-g /dev/stdout com as tabelas la: mensagem" grep -qx 'areia: a animacao /dev/stdout e a propria saida padrao, onde vao as tabelas e o resumo' uso.err
+  "$bin" -s -g /dev/stdout medio.in >/dev/null
+  confira "-g /dev/stdout com a saida em /dev/null: status 0" [ $? = 0 ]
+else
+  echo "pulado: -g sem GIF"
+fi
+
+# 13. Descriptors short: an existing directory that cannot be opened is told as such, and with
+# six descriptors PNG frames and a GIF are all written.
+# Descriptors the test runner left open would take the places counted: closed first.
+feche_herdados() {
+  local f
+  for f in /proc/"$BASHPID"/fd/*; do
+    f=${f##*/}
+    [ "$f" -le 2 ] || eval "exec $f>&-" 2>/dev/null
+  done
+  return 0
+}
+mkdir -p curto
+(exec >/dev/null 2>curto.err && feche_herdados && ulimit -n 4 && exec "$bin" -d curto medio.in)
+confira "ulimit -n 4: status 1" [ $? = 1 ]
+confira "ulimit -n 4: diz que abrir falhou" grep -qx 'areia: nao foi possivel abrir o diretorio curto: Too many open files' curto.err
+"$bin" -a 7 -f png -d n6_normal "$exemplo" >/dev/null
+if "$bin" -s -g /dev/null medio.in >/dev/null 2>&1; then
+  (exec >/dev/null 2>n6.err && feche_herdados && ulimit -n 6 && exec "$bin" -a 7 -f png -d n6 -g n6/run.gif "$exemplo")
+  confira "ulimit -n 6, -f png -g: status 0" [ $? = 0 ]
+  confira "ulimit -n 6, -f png -g: nada dito" [ ! -s n6.err ]
+  rm -f n6/run.gif
+  confira "ulimit -n 6, -f png -g: todos os quadros" diff -r n6_normal n6
+fi
+# Frames of the other format, from an earlier run, are stale too.
+"$bin" -d mistos medio.in >/dev/null && "$bin" -f png -d mistos medio.in >/dev/null 2>mistos.err
+confira "PNG sobre PGM antigos: aviso" grep -qx 'areia: aviso: 47 quadro(s) no outro formato, de uma execucao anterior, estao no diretorio, a partir de mistos/img000000.pgm' mistos.err
+
+# 14. With standard output and error in one file, each line is a whole line of the tables or a
+# whole message, and each message follows the text before it: frames that fail all along.
+mkdir -p mistura/img000005.pgm mistura/img000040.pgm
+"$bin" -a 1 -d mistura medio.in >mistura.txt 2>&1
+confira "2>&1 com tabelas: linhas inteiras" python3 -c '
+import re, sys
+linhas = open("mistura.txt").read().split("\n")
+mensagens = [l for l in linhas if "areia:" in l]
+assert mensagens and all(l.startswith("areia: ") and l.count("areia:") == 1 for l in mensagens), mensagens
+tabela = re.compile(r"^(Simulador de monte de areia|Configuracao inicial|Instante \d+:|    ( +\d+)+ *|    (\+-+)+\+|\s*\d+ (\| +-?\d+ )+\||.*[.:]( \d+.*)?|)$")
+for l in linhas:
+    assert l in mensagens or tabela.match(l), repr(l)'
 
 termine

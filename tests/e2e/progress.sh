@@ -25,5 +25,17 @@ confira "pipe: mesma saida" cmp -s out out2
 script -qec "'$bin' <in 2>err3" /dev/null >tty3.txt
 confira "tabelas no terminal: nada em stderr" [ ! -s err3 ]
 
+# A warning while the progress line shows clears it first, in the same write: every message
+# starts a line of its own. The frame of instant 3 cannot be written (a directory stands there).
+mkdir q && mkdir q/img000003.pgm
+script -qec "'$bin' -d q <in >out4" /dev/null >tty4.txt
+confira "terminal: aviso em linha propria" python3 -c '
+import re, sys
+t = open("tty4.txt", "rb").read()
+assert b"areia: nao foi possivel gravar q/img000003.pgm" in t, t[-300:]
+for m in re.finditer(rb"areia: ", t):
+    antes = t[:m.start()]
+    assert antes == b"" or antes.endswith(b"\n") or antes.endswith(b"\r\x1b[K"), antes[-40:]'
+
 echo "$passou passed, $falhou failed"
 [ "$falhou" = 0 ]
