@@ -133,6 +133,25 @@ bool combinacao_valida(const Opcoes &op, std::FILE *erros)
     return false;
 }
 
+// The options seen, by their getopt code.
+using Vistas = bool[ATRASO + 1];
+
+// PNG frames and the GIF are drawn, when no -e or -z says otherwise, so that a screen shows
+// the pile: in colour, zoomed to a screen's size. PGM frames keep their gray scale, one pixel
+// a cell.
+void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
+{
+    const bool png = op.formato == Formato::png;
+    if (vistas['e'])
+        op.escala_animacao = op.escala;
+    else
+        op.escala = png ? TipoEscala::cores : TipoEscala::media;
+    if (vistas['z'])
+        op.ampliacao_animacao = op.ampliacao;
+    else
+        op.ampliacao = png ? AMPLIACAO_DA_TELA : 1;
+}
+
 // -j and -L take the place of other options.
 void aplique_implicitas(Opcoes &op)
 {
@@ -250,6 +269,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     optind = 0; // a full restart of getopt, so that the parser can be called more than once
     opterr = 0;
     int c = 0;
+    Vistas vistas = {};
     while ((c = getopt_long(argc, argv, CURTAS, LONGAS, nullptr)) != -1) {
         if (c == 'h' || c == 'V')
             return c == 'h' ? Pedido::ajuda : Pedido::versao;
@@ -259,6 +279,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         }
         if (!aplique(c, optarg, op, erros))
             return erro_de_uso(erros);
+        vistas[c] = true;
     }
     if (argc - optind > 1) {
         avise(erros, "arquivos demais: \"%s\" (uma so configuracao por execucao)",
@@ -268,6 +289,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
     if (!combinacao_valida(op, erros))
         return erro_de_uso(erros);
+    aplique_padroes_das_imagens(op, vistas);
     aplique_implicitas(op);
     return Pedido::rodar;
 }
@@ -284,12 +306,15 @@ void mostre_ajuda(std::FILE *saida)
                "  -r, --resumo          sem tabelas por instante: so o resumo\n"
                "  -s, --sem-quadros     nao grava quadros\n"
                "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
-               "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
-               "                        graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou mais\n"
-               "                        branco; cores: 0 a 3 graos em quatro cores, abaixo de 0\n"
-               "                        vermelho (so em PNG e GIF)\n"
+               "  -e, --escala=ESCALA   media: graos x 255 sobre o dobro da media (padrao em\n"
+               "                        PGM); graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou\n"
+               "                        mais branco; cores (padrao em PNG e GIF, so neles):\n"
+               "                        0 graos roxo, 1 azul, 2 verde, 3 ou mais amarelo,\n"
+               "                        abaixo de 0 vermelho\n"
                "  -f, --formato=FORMATO pgm (padrao) ou png\n"
-               "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
+               "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32); padrao: 1 em PGM, e\n"
+               "                        em PNG e GIF o menor K com K x max(linhas, colunas) >=\n"
+               "                        512\n"
                "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
                "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
                "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"

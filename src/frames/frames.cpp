@@ -16,6 +16,9 @@
 
 namespace {
 
+// A -z 32 GIF of the 128 x 128 example (4096 x 4096) took 6 minutes and 242 MB.
+constexpr std::int64_t PIXELS_DE_GIF_GRANDE = 16'000'000;
+
 // mkdir -p: every missing component of the path, in order.
 int crie_diretorios(const char *caminho)
 {
@@ -56,6 +59,7 @@ void prepare_quadros(Quadros &q)
     q.imagens = true;
     q.formato = Formato::pgm;
     q.zoom = 1;
+    q.zoom_animacao = AMPLIACAO_DA_TELA;
     q.nome_animacao = nullptr;
     q.atraso = 4;
     q.animacao_falhou = false;
@@ -65,6 +69,7 @@ void prepare_quadros(Quadros &q)
     q.modo = ModoArquivo::temporario;
     q.nome_dir = nullptr;
     q.escala.tipo = TipoEscala::media;
+    q.escala_animacao.tipo = TipoEscala::cores;
     q.falhos = 0;
     q.ultimo = -1;
     q.a_cada = 1;
@@ -78,10 +83,12 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
     q.ativos = q.imagens || op.animacao != nullptr;
     q.formato = op.formato;
     q.zoom = op.ampliacao;
+    q.zoom_animacao = op.ampliacao_animacao;
     q.nome_animacao = op.animacao;
     q.atraso = op.atraso;
     q.nome_dir = op.diretorio;
     q.escala.tipo = op.escala;
+    q.escala_animacao.tipo = op.escala_animacao;
     q.a_cada = op.a_cada;
     if (!q.imagens)
         return true;
@@ -151,18 +158,21 @@ int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
 }
 
 // The frame's file and its place in the animation; returns the file's errno, 0 when none.
+// The GIF has a scale and zoom of its own, so its pixels are filled again.
 int grave_envio(Quadros &q, const Envio &e)
 {
-    const bool texto = q.formato == Formato::pgm && q.zoom == 1;
-    if (texto && !q.animacao.ativa)
-        return q.imagens ? grave_pgm(q, e) : 0;
-    Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole below
-    preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+    Pixels p; // NOLINT(cppcoreguidelines-pro-type-member-init): filled whole before use
     int erro = 0;
-    if (q.imagens)
-        erro = texto ? grave_pgm(q, e) : grave_codificado(q, e.instante, p);
-    if (q.nome_animacao != nullptr)
+    if (q.imagens && q.formato == Formato::pgm && q.zoom == 1)
+        erro = grave_pgm(q, e);
+    else if (q.imagens) {
+        preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala, q.zoom);
+        erro = grave_codificado(q, e.instante, p);
+    }
+    if (q.nome_animacao != nullptr) {
+        preencha_pixels(p, e.valores, e.m, e.n, e.ocupada, q.escala_animacao, q.zoom_animacao);
         acrescente_quadro(q.animacao, e.seq, p);
+    }
     return erro;
 }
 
@@ -300,6 +310,20 @@ void falha_da_animacao(Quadros &q, Console &con)
           motivo_da_animacao(q.animacao));
 }
 
+// A GIF of large frames may be wanted, but its minutes and its size should be no surprise.
+void avise_do_tamanho_do_gif(const Quadros &q, Console &con, std::int32_t m, std::int32_t n)
+{
+    const std::int64_t largura = std::int64_t{n} * q.zoom_animacao;
+    const std::int64_t altura = std::int64_t{m} * q.zoom_animacao;
+    if (largura * altura <= PIXELS_DE_GIF_GRANDE)
+        return;
+    avise(con.erros,
+          "aviso: cada quadro de %s tera %lld x %lld pixels (%lld, acima de 16 milhoes): o GIF "
+          "pode levar minutos e ocupar centenas de MB",
+          escapado(q.nome_animacao).c, static_cast<long long>(largura),
+          static_cast<long long>(altura), static_cast<long long>(largura * altura));
+}
+
 void termine_linhas(Quadros &q, Console &con)
 {
     Gravador &g = q.gravador;
@@ -320,6 +344,21 @@ void termine_linhas(Quadros &q, Console &con)
 
 } // namespace
 
+void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    // The scale's texts cost more than a small board's whole run: made only for pictures.
+    if (q.imagens)
+        prepare_escala(q.escala, q.escala.tipo, total, m, n);
+    if (q.nome_animacao != nullptr)
+        prepare_escala(q.escala_animacao, q.escala_animacao.tipo, total, m, n);
+    if (q.zoom == AMPLIACAO_DA_TELA)
+        q.zoom = ampliacao_da_tela(m, n);
+    if (q.zoom_animacao == AMPLIACAO_DA_TELA)
+        q.zoom_animacao = ampliacao_da_tela(m, n);
+    if (q.nome_animacao != nullptr)
+        avise_do_tamanho_do_gif(q, con, m, n);
+}
+
 void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
 {
     Gravador &g = q.gravador;
@@ -334,8 +373,9 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
         e.cheio = e.feito = false;
     if (!q.ativos)
         return;
-    if (q.nome_animacao != nullptr && !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
-                                                     q.escala.tipo == TipoEscala::cores, q.atraso))
+    if (q.nome_animacao != nullptr &&
+        !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom_animacao,
+                       q.escala_animacao.tipo == TipoEscala::cores, q.atraso))
         falha_da_animacao(q, con);
     // The stop signals are the run's to handle, between instants: never a writer's.
     sigset_t todos;

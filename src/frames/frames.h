@@ -52,10 +52,12 @@ struct Quadros {
     const char *nome_animacao; // null: no animation
     const char *nome_dir;      // as the user gave it; null for the working directory
     std::int64_t falhos;       // 64-bit: a long run in a read-only directory fails every frame
-    Escala escala;
+    Escala escala;          // of the frames
+    Escala escala_animacao; // of the GIF
     Animacao animacao;
     Formato formato;
-    std::int32_t zoom;
+    std::int32_t zoom; // of the frames; AMPLIACAO_DA_TELA until the board is known
+    std::int32_t zoom_animacao;
     std::int32_t atraso;
     int dir;             // descriptor of the frame directory
     ModoArquivo modo;    // how the directory takes new files
@@ -71,10 +73,12 @@ struct PedidoDeQuadros {
     const char *diretorio; // null: the working directory
     const char *animacao;  // the GIF; null for none
     std::int32_t a_cada;   // 0, the multiples of a_cada and the last; 0: the last only
-    std::int32_t ampliacao;
+    std::int32_t ampliacao; // of the frames; AMPLIACAO_DA_TELA: by the board
+    std::int32_t ampliacao_animacao;
     std::int32_t atraso;
     bool sem_quadros;
-    TipoEscala escala;
+    TipoEscala escala; // of the frames
+    TipoEscala escala_animacao;
     Formato formato;
 };
 
@@ -84,6 +88,10 @@ void prepare_quadros(Quadros &q);
 // Creates the directory (and its parents) when missing and opens it; false, having told
 // erros, when it cannot. Without a directory the frames go into the working one.
 bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros);
+
+// Once the board is read, before the first frame: the scales of the run's total, the zooms
+// chosen by the board, and a warning when the GIF's frames are large enough to take minutes.
+void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n);
 
 // The run starts the frame writer before its first frame and stops it after its last one,
 // once every frame handed over is written and its failure, if any, told. A writer thread that

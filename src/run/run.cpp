@@ -163,16 +163,19 @@ Opcoes opcoes_padrao()
     op.a_cada = 1;
     op.limite = -1;
     op.ampliacao = 1;
+    op.ampliacao_animacao = AMPLIACAO_DA_TELA;
     op.atraso = 4;
     op.escala = TipoEscala::media;
+    op.escala_animacao = TipoEscala::cores;
     op.formato = Formato::pgm;
     return op;
 }
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio, op.animacao,    op.a_cada, op.ampliacao,
-            op.atraso,    op.sem_quadros, op.escala, op.formato};
+    return {op.diretorio,          op.animacao, op.a_cada,     op.ampliacao,
+            op.ampliacao_animacao, op.atraso,   op.sem_quadros, op.escala,
+            op.escala_animacao,    op.formato};
 }
 
 bool mostra_o_inicio(const Opcoes &op)
@@ -212,9 +215,7 @@ void simule(Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
     prepare_passo(passo, tab, m, n);
     Trecho mudou[DIM_MAX];
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
-    // The scale's texts cost more than a small board's whole run: made only for pictures.
-    if (ex.quadros.ativos)
-        prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
+    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);

@@ -46,6 +46,39 @@ cores = set()
 for f in glob.glob('cores_1/*.png'): cores |= set(Image.open(f).getdata())
 assert cores == {0, 1, 2, 3, 4}, cores"
 
+# The defaults of the formats that are ours: PNG frames and the GIF in colour, zoomed to the
+# least K with K x max(rows, columns) >= 512 (at most 32); PGM frames keep media at zoom 1.
+# Each default run is compared byte for byte with the same run given -e and -z.
+while read -r m n k; do
+  cfg="$m $n $((m / 2)) $((n / 2)) 40 0 0 -2 -1"
+  rm -rf padrao explicito && mkdir padrao explicito
+  (cd padrao && echo "$cfg" | "$bin" -r -a 2 -f png >/dev/null)
+  (cd explicito && echo "$cfg" | "$bin" -r -a 2 -f png -e cores -z "$k" >/dev/null)
+  confira "png padrao ${m}x$n: cores e ampliacao $k" diff -r padrao explicito
+  rm -rf padrao explicito && mkdir padrao explicito
+  (cd padrao && echo "$cfg" | "$bin" -r -a 2 -f png -e graos >/dev/null)
+  (cd explicito && echo "$cfg" | "$bin" -r -a 2 -f png -e graos -z "$k" >/dev/null)
+  confira "png -e graos ${m}x$n: ampliacao $k" diff -r padrao explicito
+  confira "png -z 2 ${m}x$n: ainda em cores" bash -c "echo '$cfg' | '$bin' -r -l 0 -f png -z 2 -d z2 >/dev/null &&
+    '$py' -c \"from PIL import Image; i = Image.open('z2/img000000.png'); assert i.mode == 'P' and i.size == ($n * 2, $m * 2), (i.mode, i.size)\""
+  rm -rf padrao explicito z2
+  if [ "$gif" = 1 ]; then
+    mkdir padrao explicito
+    (cd padrao && echo "$cfg" | "$bin" -r -a 2 -g a.gif >/dev/null)
+    (cd explicito && echo "$cfg" | "$bin" -r -s -a 2 -e cores -z "$k" -g a.gif >/dev/null &&
+      echo "$cfg" | "$bin" -r -a 2 -d pgm >/dev/null && mv pgm/img* . && rmdir pgm)
+    confira "gif padrao ${m}x$n: cores e ampliacao $k, quadros PGM de sempre" diff -r padrao explicito
+    rm -rf padrao explicito
+  fi
+done <<'TAMANHOS'
+128 128 4
+5 5 32
+12 16 32
+100 3 6
+7 128 4
+17 1 31
+TAMANHOS
+
 # -a 0: the last instant alone, its table and its frame, then the summary.
 "$bin" -d ultimo -a 0 pilha.in >ultimo.out
 fim=$(sed -n 's/^Simulacao encerrada no instante \([0-9]*\)\.$/\1/p' ultimo.out)
@@ -62,7 +95,7 @@ if [ "$gif" = 1 ]; then
   "$bin" -a 3 -e graos -z 2 -g graos.gif --atraso=7 -s pilha.in >/dev/null
   confira "gif graos z2: status 0" [ $? = 0 ]
   confira "gif graos z2: quadros" "$py" "$confere" gif pgm_graos graos.gif 2 7
-  "$bin" -a 3 -g media.gif -d media pilha.in >/dev/null
+  "$bin" -a 3 -e media -z 1 -g media.gif -d media pilha.in >/dev/null
   confira "gif media: quadros" "$py" "$confere" gif pgm_media media.gif 1 4
   confira "gif media: e os quadros PGM de sempre" diff -r media pgm_media
   "$bin" -a 5 -e cores -z 3 -g cores.gif -s pilha.in >cores_gif.out
