@@ -52,8 +52,8 @@ struct Quadros {
     const char *nome_animacao; // null: no animation
     const char *nome_dir;      // as the user gave it; null for the working directory
     std::int64_t falhos;       // 64-bit: a long run in a read-only directory fails every frame
-    Escala escala;          // of the frames
-    Escala escala_animacao; // of the GIF
+    Escala escala;             // of the frames
+    Escala escala_animacao;    // of the GIF
     Animacao animacao;
     Formato formato;
     std::int32_t zoom; // of the frames; AMPLIACAO_DA_TELA until the board is known
@@ -70,9 +70,9 @@ struct Quadros {
 
 // What the user asked of the frames.
 struct PedidoDeQuadros {
-    const char *diretorio; // null: the working directory
-    const char *animacao;  // the GIF; null for none
-    std::int32_t a_cada;   // 0, the multiples of a_cada and the last; 0: the last only
+    const char *diretorio;  // null: the working directory
+    const char *animacao;   // the GIF; null for none
+    std::int32_t a_cada;    // 0, the multiples of a_cada and the last; 0: the last only
     std::int32_t ampliacao; // of the frames; AMPLIACAO_DA_TELA: by the board
     std::int32_t ampliacao_animacao;
     std::int32_t atraso;

@@ -14,13 +14,13 @@ struct Opcoes {
     std::int32_t ampliacao; // every cell of a frame as ampliacao x ampliacao pixels;
                             // AMPLIACAO_DA_TELA: by the board
     std::int32_t ampliacao_animacao; // the same in the GIF
-    std::int32_t atraso;    // of each GIF frame, in hundredths of a second
-    bool resumo;            // no per-instant tables
-    bool sem_quadros;       // no frames
-    bool json;              // the summary as one JSON line, no banner
-    bool lote;              // many configurations, each after the last one's -1
-    TipoEscala escala;           // of the frames
-    TipoEscala escala_animacao;  // of the GIF
+    std::int32_t atraso;             // of each GIF frame, in hundredths of a second
+    bool resumo;                     // no per-instant tables
+    bool sem_quadros;                // no frames
+    bool json;                       // the summary as one JSON line, no banner
+    bool lote;                       // many configurations, each after the last one's -1
+    TipoEscala escala;               // of the frames
+    TipoEscala escala_animacao;      // of the GIF
     Formato formato;
 };
 

@@ -173,9 +173,8 @@ Opcoes opcoes_padrao()
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio,          op.animacao, op.a_cada,     op.ampliacao,
-            op.ampliacao_animacao, op.atraso,   op.sem_quadros, op.escala,
-            op.escala_animacao,    op.formato};
+    return {op.diretorio, op.animacao,    op.a_cada, op.ampliacao,       op.ampliacao_animacao,
+            op.atraso,    op.sem_quadros, op.escala, op.escala_animacao, op.formato};
 }
 
 bool mostra_o_inicio(const Opcoes &op)
