@@ -325,6 +325,7 @@ void mostre_ajuda(std::FILE *saida)
                "                        mostra a versao\n"
                "\n"
                "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+               "Um # comeca um comentario ate o fim da linha.\n"
                "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
                "de uso.\n",
                saida);

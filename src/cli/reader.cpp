@@ -56,12 +56,23 @@ bool eh_espaco(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Whitespace and comments: a # where a number could start runs to the end of its line, so
+// that a configuration can say what it holds. Returns the first character after them.
+int pule_brancos(std::FILE *entrada, std::int64_t &linha)
+{
+    for (int c = std::getc(entrada);; c = std::getc(entrada)) {
+        if (c == '#')
+            while (c != '\n' && c != EOF)
+                c = std::getc(entrada);
+        if (!eh_espaco(c))
+            return c;
+        linha += c == '\n' ? 1 : 0;
+    }
+}
+
 int pule_espacos(Leitor &l)
 {
-    int c = std::getc(l.entrada);
-    for (; eh_espaco(c); c = std::getc(l.entrada))
-        l.linha += c == '\n' ? 1 : 0;
-    return c;
+    return pule_brancos(l.entrada, l.linha);
 }
 
 // Keeps the token printable for a one-line ASCII message.
@@ -258,9 +269,7 @@ void mostre_banner(std::FILE *saida)
 
 bool fonte_no_fim(Fonte &f, std::FILE *erros)
 {
-    int c = std::getc(f.entrada);
-    for (; eh_espaco(c); c = std::getc(f.entrada))
-        f.linha += c == '\n' ? 1 : 0;
+    const int c = pule_brancos(f.entrada, f.linha);
     if (c != EOF) {
         std::ungetc(c, f.entrada);
         return false;

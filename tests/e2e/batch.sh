@@ -30,6 +30,13 @@ confira "lote: o mesmo que cada um sozinho com -r -s" cmp -s lote.txt sozinhos.t
 confira "lote -j: o mesmo que cada um sozinho com -j" cmp -s lote.json sozinhos.json
 tr '\n' ' ' <varredura.txt | "$bin" -L -j >uma_linha.json
 confira "lote -j: quebras de linha nao contam" cmp -s uma_linha.json lote.json
+# Comments, in a batch as in a single run: a # runs to the end of its line, wherever it starts.
+{ echo '# a sweep'; sed 's/$/  # one configuration/; 3s/^/#/' varredura.txt; echo '# the end'; } >comentada.txt
+sed 3d varredura.txt | "$bin" -L -j >sem_a_3.json
+"$bin" -L -j <comentada.txt >comentada.json
+sem_n() { sed 's/^{"n":[0-9]*,/{/' "$1"; }
+confira "lote -j: comentarios nao contam" cmp -s <(sem_n comentada.json) <(sem_n sem_a_3.json)
+confira "lote -j: uma linha a menos" [ "$(wc -l <comentada.json)" = $(($(wc -l <lote.json) - 1)) ]
 "$bin" --lote --json varredura.txt >arquivo.json
 confira "lote -j de arquivo: arquivo em cada linha" bash -c \
   "[ \"\$(grep -c '^{\"n\":[0-9]*,\"arquivo\":\"varredura.txt\",\"linhas\"' arquivo.json)\" = $k ]"

@@ -73,6 +73,11 @@ confira "arquivo: mesma saida" cmp -s arq.out padrao.out
 confira "arquivo: mesmos quadros" diff -r -q arq padrao
 mkdir traco && (cd traco && "$bin" - <"$cfg" >../traco.out)
 confira "-: entrada padrao" cmp -s traco.out padrao.out
+# The example says what it holds in a comment; without it the run is the same.
+mkdir semcom && (cd semcom && sed 's/#.*//' "$cfg" | "$bin" >../semcom.out)
+confira "comentario: o exemplo tem um" grep -q '^# ' "$cfg"
+confira "comentario: mesma saida sem ele" cmp -s semcom.out padrao.out
+confira "comentario: mesmos quadros sem ele" diff -r -q semcom padrao
 "$bin" nada.txt >nada.out 2>nada.err
 confira "arquivo ausente: status 1" [ $? = 1 ]
 confira "arquivo ausente: mensagem" grep -qx 'areia: nao foi possivel abrir nada.txt: No such file or directory' nada.err
