@@ -79,6 +79,21 @@ done <<'TAMANHOS'
 17 1 31
 TAMANHOS
 
+# The legend of the README and the manual, made again by the command beside it: the same
+# picture (size, palette, every pixel), and the five classes left to right.
+docs=$(realpath "$(dirname "$0")/../../docs")
+comando='-r -l 0 -f png -e cores -z 32 -d docs/legenda docs/legenda.txt'
+confira "legenda: o README mostra o comando" grep -qF -- "areia $comando" "$docs/../README.md"
+mkdir -p legenda/docs && cp "$docs/legenda.txt" legenda/docs/
+# shellcheck disable=SC2086
+(cd legenda && "$bin" $comando >/dev/null)
+confira "legenda: a mesma imagem" "$py" -c "
+from PIL import Image
+a, b = Image.open('$docs/legenda/img000000.png'), Image.open('legenda/docs/legenda/img000000.png')
+assert (a.mode, a.size, a.getpalette()[:15]) == (b.mode, b.size, b.getpalette()[:15])
+assert list(a.getdata()) == list(b.getdata())
+assert a.size == (160, 32) and [a.getpixel((32 * k + 16, 16)) for k in range(5)] == [0, 1, 2, 3, 4]"
+
 # -a 0: the last instant alone, its table and its frame, then the summary.
 "$bin" -d ultimo -a 0 pilha.in >ultimo.out
 fim=$(sed -n 's/^Simulacao encerrada no instante \([0-9]*\)\.$/\1/p' ultimo.out)
