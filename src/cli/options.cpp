@@ -120,11 +120,31 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 #endif
 }
 
-// A PGM has no colour; a batch draws no picture.
-bool combinacao_valida(const Opcoes &op, std::FILE *erros)
+// The options seen, by their getopt code.
+using Vistas = bool[ATRASO + 1];
+
+// The long name of an option, by its getopt code.
+const char *nome_longo(int c)
 {
-    if (op.lote && op.animacao != nullptr) {
-        avise(erros, "a opcao --animacao nao combina com --lote (um lote nao grava imagens)");
+    const option *o = LONGAS;
+    while (o->name != nullptr && o->val != c)
+        o++;
+    return o->name != nullptr ? o->name : "?";
+}
+
+// No option is given to be silently dropped: a batch draws no picture, a delay needs a GIF,
+// and a PGM has no colour.
+bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
+{
+    for (const int c : {'d', 'a', 'e', 'f', 'z', 'g'}) {
+        if (op.lote && vistas[c]) {
+            avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
+                  nome_longo(c));
+            return false;
+        }
+    }
+    if (vistas[ATRASO] && op.animacao == nullptr) {
+        avise(erros, "a opcao --atraso vale so com --animacao (-g), que grava o GIF");
         return false;
     }
     if (op.escala != TipoEscala::cores || op.sem_quadros || op.formato != Formato::pgm)
@@ -132,9 +152,6 @@ bool combinacao_valida(const Opcoes &op, std::FILE *erros)
     avise(erros, "a escala cores exige quadros PNG (-f png), ou -s com -g");
     return false;
 }
-
-// The options seen, by their getopt code.
-using Vistas = bool[ATRASO + 1];
 
 // PNG frames and the GIF are drawn, when no -e or -z says otherwise, so that a screen shows
 // the pile: in colour, zoomed to a screen's size. PGM frames keep their gray scale, one pixel
@@ -152,11 +169,11 @@ void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
         op.ampliacao = png ? AMPLIACAO_DA_TELA : 1;
 }
 
-// -j and -L take the place of other options.
-void aplique_implicitas(Opcoes &op)
+// -j and -L take the place of other options; -j writes frames only when -d or -f asks.
+void aplique_implicitas(Opcoes &op, const Vistas &vistas)
 {
     op.resumo = op.resumo || op.json || op.lote;
-    op.sem_quadros = op.sem_quadros || op.lote;
+    op.sem_quadros = op.sem_quadros || op.lote || (op.json && !vistas['d'] && !vistas['f']);
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -287,10 +304,10 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
-    if (!combinacao_valida(op, erros))
+    if (!combinacao_valida(op, vistas, erros))
         return erro_de_uso(erros);
     aplique_padroes_das_imagens(op, vistas);
-    aplique_implicitas(op);
+    aplique_implicitas(op, vistas);
     return Pedido::rodar;
 }
 
@@ -316,10 +333,12 @@ void mostre_ajuda(std::FILE *saida)
                "                        em PNG e GIF o menor K com K x max(linhas, colunas) >=\n"
                "                        512\n"
                "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
-               "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
-               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"
+               "      --atraso=CS       de cada quadro do GIF (so com -g), em centesimos de\n"
+               "                        segundo (4)\n"
+               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r);\n"
+               "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
-               "                        (implica -r -s)\n"
+               "                        (implica -r -s; nao aceita -d -f -e -z -a -g)\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

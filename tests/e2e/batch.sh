@@ -62,6 +62,16 @@ PY
 confira "json: chaves em ordem, valores do resumo" python3 resumo.py "$k"
 echo '2 2 0 0 9 -1' | "$bin" -j -l 1 >limite.json
 confira "json: desfecho limite" grep -q '"instante":1,.*"desfecho":"limite"}$' limite.json
+# -j alone writes no frame; -d or -f asks for them, -g for the GIF alone.
+mkdir so_j && (cd so_j && echo '2 2 0 0 9 -1' | "$bin" -j >../so_j.json)
+confira "json sozinho: nenhum quadro" [ -z "$(ls -A so_j)" ]
+confira "json sozinho: o resumo" cmp -s so_j.json <(echo '2 2 0 0 9 -1' | "$bin" -j -s)
+mkdir j_png && (cd j_png && echo '2 2 0 0 9 -1' | "$bin" -j -f png >/dev/null)
+confira "json -f png: quadros PNG" [ "$(ls j_png | tr '\n' ' ')" = 'img000000.png img000001.png img000002.png img000003.png img000004.png ' ]
+if "$bin" -s -g /dev/null/x.gif </dev/null 2>&1 | grep -q 'compilada sem GIF'; then :; else
+  mkdir j_gif && (cd j_gif && echo '2 2 0 0 9 -1' | "$bin" -j -g a.gif >/dev/null)
+  confira "json -g: so o GIF" [ "$(ls j_gif)" = a.gif ]
+fi
 echo '2 2 0 0 9 -1' | "$bin" -j -d quadros >quadros.json
 confira "json: os quadros seguem as outras opcoes" [ "$(ls quadros | wc -l)" -ge 2 ]
 confira "json: sem tabela nem banner, uma linha" [ "$(wc -l <quadros.json)" = 1 ]

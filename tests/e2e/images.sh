@@ -118,6 +118,28 @@ if [ "$gif" = 1 ]; then
   "$bin" -a 0 -e cores -g ultimo.gif -s pilha.in >/dev/null
   confira "gif -a 0: um quadro" "$py" -c "from PIL import Image; assert Image.open('ultimo.gif').n_frames == 1"
 
+  # A GIF frame of more than 16 million pixels is told, with its size, before the run starts;
+  # the run goes on.
+  while read -r m n z largura altura; do
+    echo "$m $n -1" | "$bin" -r -s -l 0 -z "$z" -g grande.gif >/dev/null 2>grande.err
+    confira "gif ${m}x$n -z $z: status 0" [ $? = 0 ]
+    if [ "$largura" = - ]; then
+      confira "gif ${m}x$n -z $z: sem aviso" [ ! -s grande.err ]
+    else
+      confira "gif ${m}x$n -z $z: aviso" grep -qxF "areia: aviso: cada quadro de grande.gif tera $largura x $altura pixels ($((largura * altura)), acima de 16 milhoes): o GIF pode levar minutos e ocupar centenas de MB" grande.err
+    fi
+  done <<'GRANDES'
+122 128 32 - -
+123 128 32 4096 3936
+128 128 32 4096 4096
+128 128 31 - -
+128 128 4 - -
+GRANDES
+  echo '128 128 64 64 5000 -1' >w.in
+  timeout -s KILL 2 "$bin" -r -s -z 32 -g w.gif w.in >/dev/null 2>w.err
+  confira "gif grande: avisado antes, nos primeiros 2 s de minutos" grep -q 'tera 4096 x 4096 pixels' w.err
+  rm -f grande.gif w.gif .areia-*
+
   # A kill while the GIF is written leaves nothing under its name, and nothing cut short.
   echo '128 128 64 64 2147483647 127 127 -2147483648 -1' >grande.in
   for espera in 0.2 0.5; do

@@ -55,6 +55,16 @@ valor na versao|--version=2|a opcao --version nao aceita valor
 prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
 lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
+lote com diretorio|-L -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+lote com formato|--lote -f png|a opcao --formato nao combina com --lote (um lote nao grava imagens)
+lote com escala|-L -e graos|a opcao --escala nao combina com --lote (um lote nao grava imagens)
+lote com ampliacao|-L --ampliacao=2|a opcao --ampliacao nao combina com --lote (um lote nao grava imagens)
+lote com a-cada|-L -a 2|a opcao --a-cada nao combina com --lote (um lote nao grava imagens)
+lote -j com diretorio|-Lj -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+diretorio antes do lote|-d x -L|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+atraso sem animacao|--atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
+atraso sem animacao com -s|-s --atraso 5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
+atraso no lote|-L --atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1
