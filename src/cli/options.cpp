@@ -15,11 +15,13 @@
 namespace {
 
 constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
-constexpr int ATRASO = 256; // --atraso has no short form
+constexpr int ATRASO = 256; // the long options without a short form
+constexpr int DESDE = 257;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
     {"a-cada", required_argument, nullptr, 'a'},
+    {"desde", required_argument, nullptr, DESDE},
     {"resumo", no_argument, nullptr, 'r'},
     {"sem-quadros", no_argument, nullptr, 's'},
     {"limite", required_argument, nullptr, 'l'},
@@ -121,7 +123,7 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[ATRASO + 1];
+using Vistas = bool[DESDE + 1];
 
 // The long name of an option, by its getopt code.
 const char *nome_longo(int c)
@@ -136,7 +138,7 @@ const char *nome_longo(int c)
 // and a PGM has no colour.
 bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 {
-    for (const int c : {'d', 'a', 'e', 'f', 'z', 'g'}) {
+    for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
         if (op.lote && vistas[c]) {
             avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
                   nome_longo(c));
@@ -256,6 +258,7 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     switch (c) {
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
     case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
+    case DESDE: return leia_numero_da_opcao("--desde", arg, 0, INT32_MAX, op.desde, erros);
     case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
     case 'z':
         return leia_numero_da_opcao("--ampliacao", arg, 1, AMPLIACAO_MAX, op.ampliacao, erros);
@@ -320,6 +323,7 @@ void mostre_ajuda(std::FILE *saida)
                "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
                "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo;\n"
                "                        0: so o ultimo\n"
+               "      --desde=K         desses, so os instantes a partir de K, e o ultimo\n"
                "  -r, --resumo          sem tabelas por instante: so o resumo\n"
                "  -s, --sem-quadros     nao grava quadros\n"
                "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
@@ -338,7 +342,7 @@ void mostre_ajuda(std::FILE *saida)
                "  -j, --json            o resumo como um objeto JSON numa linha (implica -r);\n"
                "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
-               "                        (implica -r -s; nao aceita -d -f -e -z -a -g)\n"
+               "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

@@ -73,6 +73,7 @@ void prepare_quadros(Quadros &q)
     q.falhos = 0;
     q.ultimo = -1;
     q.a_cada = 1;
+    q.desde = 0;
     q.gravador.iniciadas = 0;
 }
 
@@ -90,6 +91,7 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
     q.escala.tipo = op.escala;
     q.escala_animacao.tipo = op.escala_animacao;
     q.a_cada = op.a_cada;
+    q.desde = op.desde;
     if (!q.imagens)
         return true;
     int erro = 0;
@@ -253,7 +255,7 @@ std::int64_t instante_do_nome(const char *nome, const char *ext)
 bool deste(const Quadros &q, std::int64_t instante)
 {
     return instante == q.ultimo ||
-           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0);
+           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0 && instante >= q.desde);
 }
 
 // Frames of an earlier run among or after this run's, found in one reading of the directory.

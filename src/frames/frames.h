@@ -63,6 +63,7 @@ struct Quadros {
     ModoArquivo modo;    // how the directory takes new files
     std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
     std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
+    std::int32_t desde;  // of those, only the ones from this instant on, and ultimo
     bool ativos;         // false: no frame is written, as file or animation
     bool imagens;        // a file per frame
     bool animacao_falhou;
@@ -73,6 +74,7 @@ struct PedidoDeQuadros {
     const char *diretorio;  // null: the working directory
     const char *animacao;   // the GIF; null for none
     std::int32_t a_cada;    // 0, the multiples of a_cada and the last; 0: the last only
+    std::int32_t desde;     // of those, only the ones from this instant on, and the last
     std::int32_t ampliacao; // of the frames; AMPLIACAO_DA_TELA: by the board
     std::int32_t ampliacao_animacao;
     std::int32_t atraso;

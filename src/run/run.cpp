@@ -95,7 +95,8 @@ void anote_mudancas(Trecho (&mudou)[DIM_MAX], const Caixa &c)
 // Instant 0, the multiples of the user's step and the last instant are shown.
 bool mostrado(const Opcoes &op, const Contagem &c)
 {
-    return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
+    return c.fim != Fim::nenhum ||
+           (op.a_cada > 0 && c.instante % op.a_cada == 0 && c.instante >= op.desde);
 }
 
 Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
@@ -161,6 +162,7 @@ Opcoes opcoes_padrao()
 {
     Opcoes op{};
     op.a_cada = 1;
+    op.desde = 0;
     op.limite = -1;
     op.ampliacao = 1;
     op.ampliacao_animacao = AMPLIACAO_DA_TELA;
@@ -173,13 +175,14 @@ Opcoes opcoes_padrao()
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio, op.animacao,    op.a_cada, op.ampliacao,       op.ampliacao_animacao,
-            op.atraso,    op.sem_quadros, op.escala, op.escala_animacao, op.formato};
+    return {op.diretorio, op.animacao,           op.a_cada, op.desde,
+            op.ampliacao, op.ampliacao_animacao, op.atraso, op.sem_quadros,
+            op.escala,    op.escala_animacao,    op.formato};
 }
 
 bool mostra_o_inicio(const Opcoes &op)
 {
-    return op.a_cada != 0 || op.limite == 0;
+    return (op.a_cada != 0 && op.desde == 0) || op.limite == 0;
 }
 
 void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)

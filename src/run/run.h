@@ -36,7 +36,8 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro &ativ, std::int32_
 // The frames' part of the options.
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op);
 
-// Whether instant 0 is shown: always, but with -a 0 where it is shown only as the last one.
+// Whether instant 0 is shown: always, but with -a 0 or --desde where it is shown only as the
+// last one.
 bool mostra_o_inicio(const Opcoes &op);
 
 // On return tab holds the last state computed.

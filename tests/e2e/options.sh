@@ -35,6 +35,8 @@ sem valor longa|--limite|a opcao --limite exige um valor
 a-cada negativo|-a -1|valor invalido para --a-cada: "-1" (um inteiro de 0 a 2147483647)
 a-cada com texto|--a-cada=3x|valor invalido para --a-cada: "3x" (um inteiro de 0 a 2147483647)
 a-cada grande|-a 2147483648|valor invalido para --a-cada: "2147483648" (um inteiro de 0 a 2147483647)
+desde negativo|--desde=-1|valor invalido para --desde: "-1" (um inteiro de 0 a 2147483647)
+lote com desde|-L --desde 5|a opcao --desde nao combina com --lote (um lote nao grava imagens)
 limite negativo|-l -1|valor invalido para --limite: "-1" (um inteiro de 0 a 2147483647)
 limite vazio|--limite=|valor invalido para --limite: "" (um inteiro de 0 a 2147483647)
 escala desconhecida|-e azul|escala desconhecida: "azul" (media, graos ou cores)
@@ -121,6 +123,16 @@ mkdir cada && (cd cada && "$bin" -a 2 "$cfg" >../cada.out)
 confira "a-cada: a saida cortada" cmp -s <(corte 2 padrao.out) cada.out
 confira "a-cada: quadros 0 2 4 5" [ "$(ls cada | tr '\n' ' ')" = "img000000.pgm img000002.pgm img000004.pgm img000005.pgm " ]
 for f in cada/*; do confira "a-cada: $f" cmp -s "$f" "padrao/${f#cada/}"; done
+
+# From instant K on: the banner, then the default text from the first instant shown; frames of
+# those instants only. Past the end, the last instant alone, as -a 0 gives it.
+mkdir desde && (cd desde && "$bin" -a 2 --desde 3 "$cfg" >../desde.out)
+confira "desde: a saida a partir do 4" cmp -s <(sed -n 1p padrao.out; echo; sed -n '/^Instante 4:$/,$p' padrao.out) desde.out
+confira "desde: quadros 4 5" [ "$(ls desde | tr '\n' ' ')" = "img000004.pgm img000005.pgm " ]
+for f in desde/*; do confira "desde: $f" cmp -s "$f" "padrao/${f#desde/}"; done
+mkdir desde9 zero && (cd desde9 && "$bin" --desde=9 "$cfg" >../desde9.out) && (cd zero && "$bin" -a 0 "$cfg" >../zero.out)
+confira "desde alem do fim: como -a 0" cmp -s desde9.out zero.out
+confira "desde alem do fim: os quadros de -a 0" diff -r -q desde9 zero
 
 # Summary only: the banner, then the default run's summary.
 mkdir resumo && (cd resumo && "$bin" -r "$cfg" >../resumo.out)
