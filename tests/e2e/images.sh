@@ -118,6 +118,20 @@ if [ "$gif" = 1 ]; then
   "$bin" -a 0 -e cores -g ultimo.gif -s pilha.in >/dev/null
   confira "gif -a 0: um quadro" "$py" -c "from PIL import Image; assert Image.open('ultimo.gif').n_frames == 1"
 
+  # The README's opening GIF, made again by the command the README shows, starts on a frame
+  # where the pile is more than a dot.
+  linha=$(grep -o 'areia -r -s -a 10 --desde [0-9]* -z 3 -g docs/pilha_128x128.gif examples/pilha_128x128.txt' "$docs/../README.md")
+  confira "gif do README: o comando esta no README" [ -n "$linha" ]
+  mkdir -p readme/docs readme/examples && cp "$docs/../examples/pilha_128x128.txt" readme/examples/
+  # shellcheck disable=SC2086
+  (cd readme && "$bin" ${linha#areia } >/dev/null)
+  confira "gif do README: o mesmo arquivo" cmp -s readme/docs/pilha_128x128.gif "$docs/pilha_128x128.gif"
+  confira "gif do README: o primeiro quadro mostra a pilha" "$py" -c "
+from PIL import Image
+g = Image.open('$docs/pilha_128x128.gif').convert('RGB')
+assert sum(p != (0x44, 0x01, 0x54) for p in g.getdata()) >= 50 * 9"
+  rm -rf readme
+
   # A GIF frame of more than 16 million pixels is told, with its size, before the run starts;
   # the run goes on.
   while read -r m n z largura altura; do
