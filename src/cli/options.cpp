@@ -17,6 +17,7 @@ namespace {
 constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
 constexpr int ATRASO = 256; // the long options without a short form
 constexpr int DESDE = 257;
+constexpr int PRIMEIRO = 258;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -32,6 +33,7 @@ constexpr option LONGAS[] = {
     {"atraso", required_argument, nullptr, ATRASO},
     {"json", no_argument, nullptr, 'j'},
     {"lote", no_argument, nullptr, 'L'},
+    {"primeiro", required_argument, nullptr, PRIMEIRO},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -123,7 +125,7 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[DESDE + 1];
+using Vistas = bool[PRIMEIRO + 1];
 
 // The long name of an option, by its getopt code.
 const char *nome_longo(int c)
@@ -144,6 +146,10 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
                   nome_longo(c));
             return false;
         }
+    }
+    if (vistas[PRIMEIRO] && !op.lote) {
+        avise(erros, "a opcao --primeiro vale so com --lote, que numera as configuracoes");
+        return false;
     }
     if (vistas[ATRASO] && op.animacao == nullptr) {
         avise(erros, "a opcao --atraso vale so com --animacao (-g), que grava o GIF");
@@ -258,6 +264,7 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     switch (c) {
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
     case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
+    case PRIMEIRO: return leia_numero_da_opcao("--primeiro", arg, 1, INT32_MAX, op.primeiro, erros);
     case DESDE: return leia_numero_da_opcao("--desde", arg, 0, INT32_MAX, op.desde, erros);
     case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
     case 'z':
@@ -343,6 +350,7 @@ void mostre_ajuda(std::FILE *saida)
                "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
                "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
+               "      --primeiro=N      o numero da primeira configuracao do lote (1)\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

@@ -163,6 +163,7 @@ Opcoes opcoes_padrao()
     Opcoes op{};
     op.a_cada = 1;
     op.desde = 0;
+    op.primeiro = 1;
     op.limite = -1;
     op.ampliacao = 1;
     op.ampliacao_animacao = AMPLIACAO_DA_TELA;

@@ -106,6 +106,12 @@ assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == [1, 
 "$bin" -L <ruim.txt >ruim.txt.out 2>ruim.txt.err
 confira "lote ruim em texto: os dois resumos" [ "$(grep -c '^Primeiro instante de ativacao' ruim.txt.out)" = 2 ]
 confira "lote ruim da entrada padrao: mensagem" grep -q '^areia: configuracao 3: linha 4: ' ruim.txt.err
+# --primeiro: the numbers of a block in a larger input, in the JSON and in the message.
+"$bin" -L -j --primeiro=41 ruim.txt >primeiro.json 2>primeiro.err
+confira "primeiro: n de 41" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' primeiro.json | tr '\n' ' ')" = "41 42 " ]
+confira "primeiro: a mensagem conta de 41" grep -q '^areia: ruim.txt: configuracao 43: linha 4: ' primeiro.err
+echo '1 1 -1' | "$bin" -L -j --primeiro 2147483647 >maximo.json
+confira "primeiro: ate 2147483647" grep -q '^{"n":2147483647,' maximo.json
 
 # SIGTERM ends a batch between two configurations: every line before it whole.
 for n in $(seq 1 20000); do echo "9 9 4 4 $((n % 300 + 1)) -1"; done >longo.txt

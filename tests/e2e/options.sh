@@ -56,6 +56,8 @@ valor na ajuda|--help=x|a opcao --help nao aceita valor
 valor na versao|--version=2|a opcao --version nao aceita valor
 prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
+primeiro sem lote|--primeiro=3|a opcao --primeiro vale so com --lote, que numera as configuracoes
+primeiro zero|-L --primeiro=0|valor invalido para --primeiro: "0" (um inteiro de 1 a 2147483647)
 lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
 lote com diretorio|-L -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
 lote com formato|--lote -f png|a opcao --formato nao combina com --lote (um lote nao grava imagens)
