@@ -210,13 +210,19 @@ bool guarde_casa(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n,
     return true;
 }
 
-// Returns false on a bad cell; the end of the input after a whole triple also ends the list.
+// Returns false on a bad cell. The end of the input after a whole triple also ends the list
+// of a single run; in a batch, a stream, it means the configuration was cut and is an error.
 bool leia_casas(Leitor &l, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
     std::int64_t positivos = 0;
     for (;;) {
         std::int32_t c[3];
         Lido r = leia_numero(l, c[0]);
+        if (r == Lido::fim && l.numero != 0) {
+            avise(l.erros, "%s: a entrada terminou no meio da configuracao, sem o marcador -1",
+                  onde(l));
+            return false;
+        }
         if (r == Lido::fim) {
             avise(l.erros, "aviso: %s: a entrada terminou sem o marcador -1; fim da lista",
                   onde(l));

@@ -106,6 +106,21 @@ assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == [1, 
 "$bin" -L <ruim.txt >ruim.txt.out 2>ruim.txt.err
 confira "lote ruim em texto: os dois resumos" [ "$(grep -c '^Primeiro instante de ativacao' ruim.txt.out)" = 2 ]
 confira "lote ruim da entrada padrao: mensagem" grep -q '^areia: configuracao 3: linha 4: ' ruim.txt.err
+# A configuration cut by the end of the input is an error naming it, every line before it whole;
+# a single run of the same input only warns.
+while IFS='|' read -r nome entrada esperado; do
+  printf "$entrada" | "$bin" -L -j >cortado.json 2>cortado.err
+  confira "cortado $nome: status 1" [ $? = 1 ]
+  confira "cortado $nome: mensagem" grep -qxF "areia: $esperado" cortado.err
+  confira "cortado $nome: a primeira inteira" [ "$(cat cortado.json)" = "$(echo '2 2 0 0 5 -1' | "$bin" -L -j)" ]
+done <<'CORTES'
+nas dimensoes|2 2 0 0 5 -1\n3 3\n|configuracao 2: linha 2: a entrada terminou no meio da configuracao, sem o marcador -1
+apos uma tripla|2 2 0 0 5 -1\n3 3\n1 1 4|configuracao 2: linha 3: a entrada terminou no meio da configuracao, sem o marcador -1
+no meio da tripla|2 2 0 0 5 -1 3 3 1 1|configuracao 2: linha 1: fim da entrada onde se esperava o valor da casa
+CORTES
+printf '3 3\n1 1 4' | "$bin" -r -s >/dev/null 2>sozinho.err
+confira "cortado sozinho: aviso e status 0" [ $? = 0 ] && grep -qx 'areia: aviso: linha 2: a entrada terminou sem o marcador -1; fim da lista' sozinho.err
+
 # --primeiro: the numbers of a block in a larger input, in the JSON and in the message.
 "$bin" -L -j --primeiro=41 ruim.txt >primeiro.json 2>primeiro.err
 confira "primeiro: n de 41" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' primeiro.json | tr '\n' ' ')" = "41 42 " ]
