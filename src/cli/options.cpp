@@ -127,6 +127,11 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 // The options seen, by their getopt code.
 using Vistas = bool[PRIMEIRO + 1];
 
+bool vista(const Vistas &vistas, int c)
+{
+    return vistas[c];
+}
+
 // The long name of an option, by its getopt code.
 const char *nome_longo(int c)
 {
@@ -167,11 +172,11 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
 {
     const bool png = op.formato == Formato::png;
-    if (vistas['e'])
+    if (vista(vistas, 'e'))
         op.escala_animacao = op.escala;
     else
         op.escala = png ? TipoEscala::cores : TipoEscala::media;
-    if (vistas['z'])
+    if (vista(vistas, 'z'))
         op.ampliacao_animacao = op.ampliacao;
     else
         op.ampliacao = png ? AMPLIACAO_DA_TELA : 1;
@@ -181,7 +186,8 @@ void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
 void aplique_implicitas(Opcoes &op, const Vistas &vistas)
 {
     op.resumo = op.resumo || op.json || op.lote;
-    op.sem_quadros = op.sem_quadros || op.lote || (op.json && !vistas['d'] && !vistas['f']);
+    op.sem_quadros =
+        op.sem_quadros || op.lote || (op.json && !vista(vistas, 'd') && !vista(vistas, 'f'));
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)

@@ -317,13 +317,14 @@ void avise_do_tamanho_do_gif(const Quadros &q, Console &con, std::int32_t m, std
 {
     const std::int64_t largura = std::int64_t{n} * q.zoom_animacao;
     const std::int64_t altura = std::int64_t{m} * q.zoom_animacao;
-    if (largura * altura <= PIXELS_DE_GIF_GRANDE)
+    const std::int64_t pixels = largura * altura;
+    if (pixels <= PIXELS_DE_GIF_GRANDE)
         return;
     avise(con.erros,
           "aviso: cada quadro de %s tera %lld x %lld pixels (%lld, acima de 16 milhoes): o GIF "
           "pode levar minutos e ocupar centenas de MB",
           escapado(q.nome_animacao).c, static_cast<long long>(largura),
-          static_cast<long long>(altura), static_cast<long long>(largura * altura));
+          static_cast<long long>(altura), static_cast<long long>(pixels));
 }
 
 void termine_linhas(Quadros &q, Console &con)
