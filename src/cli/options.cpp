@@ -343,7 +343,7 @@ void mostre_ajuda(std::FILE *saida)
                "  -e, --escala=ESCALA   media: graos x 255 sobre o dobro da media (padrao em\n"
                "                        PGM); graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou\n"
                "                        mais branco; cores (padrao em PNG e GIF, so neles):\n"
-               "                        0 graos roxo, 1 azul, 2 verde, 3 ou mais amarelo,\n"
+               "                        0 graos roxo escuro, 1 azul, 2 verde, 3 ou mais amarelo,\n"
                "                        abaixo de 0 vermelho\n"
                "  -f, --formato=FORMATO pgm (padrao) ou png\n"
                "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32); padrao: 1 em PGM, e\n"
