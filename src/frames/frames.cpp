@@ -16,7 +16,8 @@
 
 namespace {
 
-// A -z 32 GIF of the 128 x 128 example (4096 x 4096) took 6 minutes and 242 MB.
+// A -z 32 GIF of the 128 x 128 example (4096 x 4096) took 65 s and 24 MB for every 10th
+// instant on a 2 GHz Xeon, ten times that for every instant.
 constexpr std::int64_t PIXELS_DE_GIF_GRANDE = 16'000'000;
 
 // mkdir -p: every missing component of the path, in order.
