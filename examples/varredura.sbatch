@@ -6,8 +6,9 @@
 #   id=$(sbatch --parsable examples/varredura.sbatch)
 #   sbatch --dependency=afterok:$id --wrap 'cat resultados/parte-*.jsonl > varredura.jsonl'
 #
-# (or sbatch --wait, then the cat). Every line is one configuration's JSON; "n" counts within
-# its slice, and "graos" is the N. AREIA (the program), TOTAL and SAIDA (the results'
+# (or sbatch --wait, then the cat). Every line is one configuration's JSON; "n" is its place in
+# the whole sweep (--primeiro starts each slice's count where the slice starts), and "graos" is
+# the N. AREIA (the program), TOTAL and SAIDA (the results'
 # directory) may be set in the environment of sbatch.
 #SBATCH --job-name=varredura
 #SBATCH --array=0-7
@@ -27,7 +28,8 @@ mkdir -p "$saida"
 # Zero-padded, so that the glob of the join keeps the order of the slices.
 parte=$(printf '%s/parte-%04d.jsonl' "$saida" "$tarefa")
 if [ "$inicio" -le "$fim" ]; then
-  seq "$inicio" "$fim" | awk '{ print "9 9 4 4", $1, "-1" }' | "$areia" --lote -j >"$parte.tmp"
+  seq "$inicio" "$fim" | awk '{ print "9 9 4 4", $1, "-1" }' |
+    "$areia" --lote -j --primeiro="$inicio" >"$parte.tmp"
 else
   : >"$parte.tmp" # more tasks than configurations
 fi

@@ -51,6 +51,13 @@ TEST(Leitura, ConfiguracoesValidas)
         {"nada depois do -1 e lido", "1 1 -1 lixo 9", 1, 1, {0}, " lixo 9"},
         {"extremos", "1 2 0 0 -2147483648 0 1 2147483647 -1", 1, 2, {INT32_MIN, INT32_MAX}, ""},
         {"sem -1 no fim", "1 2 0 1 3", 1, 2, {0, 3}, ""},
+        {"comentarios",
+         "# um monte\n2 3 # linhas e colunas\n#\n0 0 2 #x\n\t# 9 9 9\n1 2 3 -1",
+         2,
+         3,
+         {2, 0, 0, 0, 0, 3},
+         ""},
+        {"comentario no fim sem quebra", "1 1 0 0 1 # so um grao", 1, 1, {1}, ""},
     };
     for (const auto &c : casos) {
         alignas(64) Casas t;
@@ -85,6 +92,17 @@ TEST(Leitura, AvisosEErros)
 
     r = leia("1 2 0 0 2147483647 0 1 1 -1", t);
     EXPECT_FALSE(r.ok);
+
+    r = leia("# 1\n# 2\n2 2 # 3\n0 0\n# 5", t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erros, "areia: linha 4: fim da entrada onde se esperava o valor da casa\n")
+        << "the lines of comments are counted";
+
+    r = leia("2 2 0 0 1#2 -1", t);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.erros, "areia: linha 1: esperava um numero inteiro para o valor da casa, "
+                       "encontrou \"1#2\"\n")
+        << "a # inside a number is part of it, and no number";
 
     r = leia("1 1 \xff\x01-1", t);
     EXPECT_FALSE(r.ok);

@@ -48,7 +48,7 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
     std::int32_t m = 0;
     std::int32_t n = 0;
     int status = 0;
-    for (std::int64_t k = 1; status == 0 && !fonte_no_fim(f, ex.con.erros); k++) {
+    for (std::int64_t k = ex.op.primeiro; status == 0 && !fonte_no_fim(f, ex.con.erros); k++) {
         pare_entre_configuracoes(ex, parada);
         reinicie(ex, k);
         Tabuleiro tab = casas;

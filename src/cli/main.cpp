@@ -87,8 +87,10 @@ std::FILE *abra_entrada(const Opcoes &op)
 bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
 {
     constexpr std::int64_t LADO_MAX = 65535;
-    const std::int64_t altura = std::int64_t{m} * op.ampliacao;
-    const std::int64_t largura = std::int64_t{n} * op.ampliacao;
+    const std::int32_t zoom = op.ampliacao_animacao == AMPLIACAO_DA_TELA ? ampliacao_da_tela(m, n)
+                                                                         : op.ampliacao_animacao;
+    const std::int64_t altura = std::int64_t{m} * zoom;
+    const std::int64_t largura = std::int64_t{n} * zoom;
     if (op.animacao == nullptr || (altura <= LADO_MAX && largura <= LADO_MAX))
         return true;
     avise(con,

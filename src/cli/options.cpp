@@ -19,11 +19,14 @@
 namespace {
 
 constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
-constexpr int ATRASO = 256; // --atraso has no short form
+constexpr int ATRASO = 256; // the long options without a short form
+constexpr int DESDE = 257;
+constexpr int PRIMEIRO = 258;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
     {"a-cada", required_argument, nullptr, 'a'},
+    {"desde", required_argument, nullptr, DESDE},
     {"resumo", no_argument, nullptr, 'r'},
     {"sem-quadros", no_argument, nullptr, 's'},
     {"limite", required_argument, nullptr, 'l'},
@@ -34,6 +37,7 @@ constexpr option LONGAS[] = {
     {"atraso", required_argument, nullptr, ATRASO},
     {"json", no_argument, nullptr, 'j'},
     {"lote", no_argument, nullptr, 'L'},
+    {"primeiro", required_argument, nullptr, PRIMEIRO},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -124,11 +128,40 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 #endif
 }
 
-// A PGM has no colour; a batch draws no picture.
-bool combinacao_valida(const Opcoes &op, std::FILE *erros)
+// The options seen, by their getopt code.
+using Vistas = bool[PRIMEIRO + 1];
+
+bool vista(const Vistas &vistas, int c)
 {
-    if (op.lote && op.animacao != nullptr) {
-        avise(erros, "a opcao --animacao nao combina com --lote (um lote nao grava imagens)");
+    return vistas[c];
+}
+
+// The long name of an option, by its getopt code.
+const char *nome_longo(int c)
+{
+    const option *o = LONGAS;
+    while (o->name != nullptr && o->val != c)
+        o++;
+    return o->name != nullptr ? o->name : "?";
+}
+
+// No option is given to be silently dropped: a batch draws no picture, a delay needs a GIF,
+// and a PGM has no colour.
+bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
+{
+    for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
+        if (op.lote && vistas[c]) {
+            avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
+                  nome_longo(c));
+            return false;
+        }
+    }
+    if (vistas[PRIMEIRO] && !op.lote) {
+        avise(erros, "a opcao --primeiro vale so com --lote, que numera as configuracoes");
+        return false;
+    }
+    if (vistas[ATRASO] && op.animacao == nullptr) {
+        avise(erros, "a opcao --atraso vale so com --animacao (-g), que grava o GIF");
         return false;
     }
     if (op.escala != TipoEscala::cores || op.sem_quadros || op.formato != Formato::pgm)
@@ -137,11 +170,28 @@ bool combinacao_valida(const Opcoes &op, std::FILE *erros)
     return false;
 }
 
-// -j and -L take the place of other options.
-void aplique_implicitas(Opcoes &op)
+// PNG frames and the GIF are drawn, when no -e or -z says otherwise, so that a screen shows
+// the pile: in colour, zoomed to a screen's size. PGM frames keep their gray scale, one pixel
+// a cell.
+void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
+{
+    const bool png = op.formato == Formato::png;
+    if (vista(vistas, 'e'))
+        op.escala_animacao = op.escala;
+    else
+        op.escala = png ? TipoEscala::cores : TipoEscala::media;
+    if (vista(vistas, 'z'))
+        op.ampliacao_animacao = op.ampliacao;
+    else
+        op.ampliacao = png ? AMPLIACAO_DA_TELA : 1;
+}
+
+// -j and -L take the place of other options; -j writes frames only when -d or -f asks.
+void aplique_implicitas(Opcoes &op, const Vistas &vistas)
 {
     op.resumo = op.resumo || op.json || op.lote;
-    op.sem_quadros = op.sem_quadros || op.lote;
+    op.sem_quadros =
+        op.sem_quadros || op.lote || (op.json && !vista(vistas, 'd') && !vista(vistas, 'f'));
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -224,6 +274,8 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     switch (c) {
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
     case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
+    case PRIMEIRO: return leia_numero_da_opcao("--primeiro", arg, 1, INT32_MAX, op.primeiro, erros);
+    case DESDE: return leia_numero_da_opcao("--desde", arg, 0, INT32_MAX, op.desde, erros);
     case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
     case 'z':
         return leia_numero_da_opcao("--ampliacao", arg, 1, AMPLIACAO_MAX, op.ampliacao, erros);
@@ -348,6 +400,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     optind = 0; // a full restart of getopt, so that the parser can be called more than once
     opterr = 0;
     int c = 0;
+    Vistas vistas = {};
     while ((c = getopt_long(argc, argv, CURTAS, LONGAS, nullptr)) != -1) {
         if (c == 'h' || c == 'V')
             return c == 'h' ? Pedido::ajuda : Pedido::versao;
@@ -357,6 +410,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         }
         if (!aplique(c, optarg, op, erros))
             return erro_de_uso(erros);
+        vistas[c] = true;
     }
     if (argc - optind > 1) {
         avise(erros, "arquivos demais: \"%s\" (uma so configuracao por execucao)",
@@ -364,9 +418,10 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
-    if (!combinacao_valida(op, erros) || !animacao_valida(op, erros))
+    if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros))
         return erro_de_uso(erros);
-    aplique_implicitas(op);
+    aplique_padroes_das_imagens(op, vistas);
+    aplique_implicitas(op, vistas);
     return Pedido::rodar;
 }
 
@@ -379,25 +434,33 @@ void mostre_ajuda(std::FILE *saida)
                "  -d, --diretorio=DIR   grava os quadros em DIR (criado se faltar)\n"
                "  -a, --a-cada=K        mostra o instante 0, os multiplos de K e o ultimo;\n"
                "                        0: so o ultimo\n"
+               "      --desde=K         desses, so os instantes a partir de K, e o ultimo\n"
                "  -r, --resumo          sem tabelas por instante: so o resumo\n"
                "  -s, --sem-quadros     nao grava quadros\n"
                "  -l, --limite=N        para no instante N se a simulacao nao tiver terminado\n"
-               "  -e, --escala=ESCALA   media (padrao): graos x 255 sobre o dobro da media;\n"
-               "                        graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou mais\n"
-               "                        branco; cores: 0 a 3 graos em quatro cores, abaixo de 0\n"
-               "                        vermelho (so em PNG e GIF)\n"
+               "  -e, --escala=ESCALA   media: graos x 255 sobre o dobro da media (padrao em\n"
+               "                        PGM); graos: 0 ou menos graos preto, 1 85, 2 170, 3 ou\n"
+               "                        mais branco; cores (padrao em PNG e GIF, so neles):\n"
+               "                        0 graos roxo escuro, 1 azul, 2 verde, 3 ou mais amarelo,\n"
+               "                        abaixo de 0 vermelho\n"
                "  -f, --formato=FORMATO pgm (padrao) ou png\n"
-               "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
+               "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32); padrao: 1 em PGM, e\n"
+               "                        em PNG e GIF o menor K com K x max(linhas, colunas) >=\n"
+               "                        512\n"
                "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
-               "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
-               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"
+               "      --atraso=CS       de cada quadro do GIF (so com -g), em centesimos de\n"
+               "                        segundo (4)\n"
+               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r);\n"
+               "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
-               "                        (implica -r -s)\n"
+               "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
+               "      --primeiro=N      o numero da primeira configuracao do lote (1)\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"
                "\n"
                "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+               "Um # comeca um comentario ate o fim da linha.\n"
                "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
                "de uso.\n",
                saida);

@@ -56,12 +56,23 @@ bool eh_espaco(int c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Whitespace and comments: a # where a number could start runs to the end of its line, so
+// that a configuration can say what it holds. Returns the first character after them.
+int pule_brancos(std::FILE *entrada, std::int64_t &linha)
+{
+    for (int c = std::getc(entrada);; c = std::getc(entrada)) {
+        if (c == '#')
+            while (c != '\n' && c != EOF)
+                c = std::getc(entrada);
+        if (!eh_espaco(c))
+            return c;
+        linha += c == '\n' ? 1 : 0;
+    }
+}
+
 int pule_espacos(Leitor &l)
 {
-    int c = std::getc(l.entrada);
-    for (; eh_espaco(c); c = std::getc(l.entrada))
-        l.linha += c == '\n' ? 1 : 0;
-    return c;
+    return pule_brancos(l.entrada, l.linha);
 }
 
 // Keeps the token printable for a one-line ASCII message.
@@ -214,13 +225,19 @@ bool guarde_casa(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n,
     return true;
 }
 
-// Returns false on a bad cell; the end of the input after a whole triple also ends the list.
+// Returns false on a bad cell. The end of the input after a whole triple also ends the list
+// of a single run; in a batch, a stream, it means the configuration was cut and is an error.
 bool leia_casas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
 {
     std::int64_t positivos = 0;
     for (;;) {
         std::int32_t c[3];
         Lido r = leia_numero(l, c[0]);
+        if (r == Lido::fim && l.numero != 0) {
+            avise(l.erros, "%s: a entrada terminou no meio da configuracao, sem o marcador -1",
+                  onde(l));
+            return false;
+        }
         if (r == Lido::fim) {
             avise(l.erros, "aviso: %s: a entrada terminou sem o marcador -1; fim da lista",
                   onde(l));
@@ -284,9 +301,7 @@ void mostre_banner(Console &con)
 
 bool fonte_no_fim(Fonte &f, std::FILE *erros)
 {
-    int c = std::getc(f.entrada);
-    for (; eh_espaco(c); c = std::getc(f.entrada))
-        f.linha += c == '\n' ? 1 : 0;
+    const int c = pule_brancos(f.entrada, f.linha);
     if (c != EOF) {
         std::ungetc(c, f.entrada);
         return false;

@@ -14,6 +14,10 @@
 
 namespace {
 
+// A -z 32 GIF of the 128 x 128 example (4096 x 4096) took 65 s and 24 MB for every 10th
+// instant on a 2 GHz Xeon, ten times that for every instant.
+constexpr std::int64_t PIXELS_DE_GIF_GRANDE = 16'000'000;
+
 // mkdir -p: every missing component of the path, in order.
 int crie_diretorios(const char *caminho)
 {
@@ -55,6 +59,7 @@ void prepare_quadros(Quadros &q)
     q.imagens = true;
     q.formato = Formato::pgm;
     q.zoom = 1;
+    q.zoom_animacao = AMPLIACAO_DA_TELA;
     q.nome_animacao = nullptr;
     q.atraso = 4;
     q.animacao_falhou = false;
@@ -64,18 +69,34 @@ void prepare_quadros(Quadros &q)
     q.modo = ModoArquivo::temporario;
     q.nome_dir = nullptr;
     q.escala.tipo = TipoEscala::media;
+    q.escala_animacao.tipo = TipoEscala::cores;
     q.falhos = 0;
     q.ultimo = -1;
     q.a_cada = 1;
+    q.desde = 0;
     q.gravador.iniciadas = 0;
     q.grande = false;
 }
+
+namespace {
+
+// The widest zoom of the frames and the GIF, as the board will choose it.
+std::int32_t zoom_maior(const Quadros &q, std::int32_t m, std::int32_t n)
+{
+    const std::int32_t tela = ampliacao_da_tela(m, n);
+    const std::int32_t a = q.zoom == AMPLIACAO_DA_TELA ? tela : q.zoom;
+    const std::int32_t b = q.zoom_animacao == AMPLIACAO_DA_TELA ? tela : q.zoom_animacao;
+    return std::max(a, b);
+}
+
+} // namespace
 
 std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m, std::int32_t n)
 {
     if (!q.ativos || (m <= DIM_MAX && n <= DIM_MAX))
         return 0;
-    return static_cast<std::size_t>(m) * static_cast<std::size_t>(n) + bytes_da_fila(n, q.zoom);
+    return static_cast<std::size_t>(m) * static_cast<std::size_t>(n) +
+           bytes_da_fila(n, zoom_maior(q, m, n));
 }
 
 bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n)
@@ -84,7 +105,7 @@ bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n)
     if (!q.ativos || !q.grande)
         return true;
     return reserve_bloco(q.pixels, static_cast<std::size_t>(m) * static_cast<std::size_t>(n)) &&
-           reserve_bloco(q.fila, bytes_da_fila(n, q.zoom));
+           reserve_bloco(q.fila, bytes_da_fila(n, zoom_maior(q, m, n)));
 }
 
 bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
@@ -94,11 +115,14 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
     q.ativos = q.imagens || op.animacao != nullptr;
     q.formato = op.formato;
     q.zoom = op.ampliacao;
+    q.zoom_animacao = op.ampliacao_animacao;
     q.nome_animacao = op.animacao;
     q.atraso = op.atraso;
     q.nome_dir = op.diretorio;
     q.escala.tipo = op.escala;
+    q.escala_animacao.tipo = op.escala_animacao;
     q.a_cada = op.a_cada;
+    q.desde = op.desde;
     if (!q.imagens)
         return true;
     if (q.nome_dir != nullptr) {
@@ -207,25 +231,26 @@ int grave_arquivo_do_envio(const Quadros &q, const Envio &e, const Pixels *p, bo
 }
 
 // The frame's file and its place in the animation; returns the file's errno, 0 when none.
+// The GIF has a scale and zoom of its own, so its pixels are filled again.
 int grave_envio(Quadros &q, const Envio &e, bool espere_descritor)
 {
-    const bool texto = q.formato == Formato::pgm && q.zoom == 1;
-    // aberta, not ativa: ativa changes under the animation's lock while frames are written,
-    // aberta only before the writers start and after they stop.
-    if (texto && !q.animacao.aberta)
-        return q.imagens ? grave_arquivo_do_envio(q, e, nullptr, espere_descritor) : 0;
-    PixelsFixos fixos; // NOLINT(cppcoreguidelines-pro-type-member-init): filled below
+    PixelsFixos fixos; // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
     Pixels p{0, 0, 1, false, &fixos.v[0][0], DIM_MAX, fixos.fila};
     if (q.grande) {
         p.v = static_cast<std::uint8_t *>(q.pixels.p);
         p.fila = static_cast<std::uint8_t *>(q.fila.p);
     }
-    preencha_pixels(p, e.vista, e.m, e.n, e.ocupada, q.escala, q.zoom);
     int erro = 0;
-    if (q.imagens)
-        erro = grave_arquivo_do_envio(q, e, texto ? nullptr : &p, espere_descritor);
-    if (q.nome_animacao != nullptr)
+    if (q.imagens && q.formato == Formato::pgm && q.zoom == 1) {
+        erro = grave_arquivo_do_envio(q, e, nullptr, espere_descritor);
+    } else if (q.imagens) {
+        preencha_pixels(p, e.vista, e.m, e.n, e.ocupada, q.escala, q.zoom);
+        erro = grave_arquivo_do_envio(q, e, &p, espere_descritor);
+    }
+    if (q.nome_animacao != nullptr) {
+        preencha_pixels(p, e.vista, e.m, e.n, e.ocupada, q.escala_animacao, q.zoom_animacao);
         acrescente_quadro(q.animacao, e.seq, p);
+    }
     return erro;
 }
 
@@ -316,7 +341,7 @@ std::int64_t instante_do_nome(const char *nome, const char *ext)
 bool deste(const Quadros &q, std::int64_t instante)
 {
     return instante == q.ultimo ||
-           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0);
+           (q.a_cada > 0 && instante < q.ultimo && instante % q.a_cada == 0 && instante >= q.desde);
 }
 
 // Frames of an earlier run among or after this run's, found in one reading of the directory.
@@ -393,6 +418,21 @@ void falha_da_animacao(Quadros &q, Console &con)
           motivo_da_animacao(q.animacao));
 }
 
+// A GIF of large frames may be wanted, but its minutes and its size should be no surprise.
+void avise_do_tamanho_do_gif(const Quadros &q, Console &con, std::int32_t m, std::int32_t n)
+{
+    const std::int64_t largura = std::int64_t{n} * q.zoom_animacao;
+    const std::int64_t altura = std::int64_t{m} * q.zoom_animacao;
+    const std::int64_t pixels = largura * altura;
+    if (pixels <= PIXELS_DE_GIF_GRANDE)
+        return;
+    avise(con.erros,
+          "aviso: cada quadro de %s tera %lld x %lld pixels (%lld, acima de 16 milhoes): o GIF "
+          "pode levar minutos e ocupar centenas de MB",
+          escapado(q.nome_animacao).c, static_cast<long long>(largura),
+          static_cast<long long>(altura), static_cast<long long>(pixels));
+}
+
 void termine_linhas(Quadros &q, Console &con)
 {
     Gravador &g = q.gravador;
@@ -412,6 +452,21 @@ void termine_linhas(Quadros &q, Console &con)
 
 } // namespace
 
+void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    // The scale's texts cost more than a small board's whole run: made only for pictures.
+    if (q.imagens)
+        prepare_escala(q.escala, q.escala.tipo, total, m, n);
+    if (q.nome_animacao != nullptr)
+        prepare_escala(q.escala_animacao, q.escala_animacao.tipo, total, m, n);
+    if (q.zoom == AMPLIACAO_DA_TELA)
+        q.zoom = ampliacao_da_tela(m, n);
+    if (q.zoom_animacao == AMPLIACAO_DA_TELA)
+        q.zoom_animacao = ampliacao_da_tela(m, n);
+    if (q.nome_animacao != nullptr)
+        avise_do_tamanho_do_gif(q, con, m, n);
+}
+
 void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
 {
     Gravador &g = q.gravador;
@@ -428,8 +483,8 @@ void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
         return;
     q.grande = m > DIM_MAX || n > DIM_MAX;
     if (q.nome_animacao != nullptr &&
-        !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom,
-                       q.escala.tipo == TipoEscala::cores, q.atraso, q.dir))
+        !abra_animacao(q.animacao, q.nome_animacao, m, n, q.zoom_animacao,
+                       q.escala_animacao.tipo == TipoEscala::cores, q.atraso, q.dir))
         falha_da_animacao(q, con);
     // The stop signals are the run's to handle, between instants: never a writer's.
     sigset_t todos;

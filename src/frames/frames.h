@@ -53,15 +53,18 @@ struct Quadros {
     const char *nome_animacao; // null: no animation
     const char *nome_dir;      // as the user gave it; null for the working directory
     std::int64_t falhos;       // 64-bit: a long run in a read-only directory fails every frame
-    Escala escala;
+    Escala escala;             // of the frames
+    Escala escala_animacao;    // of the GIF
     Animacao animacao;
     Formato formato;
-    std::int32_t zoom;
+    std::int32_t zoom; // of the frames; AMPLIACAO_DA_TELA until the board is known
+    std::int32_t zoom_animacao;
     std::int32_t atraso;
     int dir;             // descriptor of the frame directory
     ModoArquivo modo;    // how the directory takes new files
     std::int32_t ultimo; // the number of the last frame handed over, -1 before the first
     std::int32_t a_cada; // the frames handed over: 0, the multiples of a_cada and ultimo
+    std::int32_t desde;  // of those, only the ones from this instant on, and ultimo
     bool ativos;         // false: no frame is written, as file or animation
     bool imagens;        // a file per frame
     bool animacao_falhou;
@@ -74,13 +77,16 @@ struct Quadros {
 
 // What the user asked of the frames.
 struct PedidoDeQuadros {
-    const char *diretorio; // null: the working directory
-    const char *animacao;  // the GIF; null for none
-    std::int32_t a_cada;   // 0, the multiples of a_cada and the last; 0: the last only
-    std::int32_t ampliacao;
+    const char *diretorio;  // null: the working directory
+    const char *animacao;   // the GIF; null for none
+    std::int32_t a_cada;    // 0, the multiples of a_cada and the last; 0: the last only
+    std::int32_t desde;     // of those, only the ones from this instant on, and the last
+    std::int32_t ampliacao; // of the frames; AMPLIACAO_DA_TELA: by the board
+    std::int32_t ampliacao_animacao;
     std::int32_t atraso;
     bool sem_quadros;
-    TipoEscala escala;
+    TipoEscala escala; // of the frames
+    TipoEscala escala_animacao;
     Formato formato;
 };
 
@@ -95,6 +101,10 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros);
 // (false when they cannot be had).
 std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m, std::int32_t n);
 bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n);
+
+// Once the board is read, before the first frame: the scales of the run's total, the zooms
+// chosen by the board, and a warning when the GIF's frames are large enough to take minutes.
+void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n);
 
 // The run starts the frame writer before its first frame and stops it after its last one,
 // once every frame handed over is written and its failure, if any, told. A writer thread that

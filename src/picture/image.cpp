@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+std::int32_t ampliacao_da_tela(std::int32_t m, std::int32_t n)
+{
+    const std::int32_t lado = std::max(std::max(m, n), 1);
+    return std::min((TELA + lado - 1) / lado, AMPLIACAO_MAX);
+}
+
 std::uint8_t pixel(std::int32_t v, const Escala &e)
 {
     if (e.tipo == TipoEscala::cores)

@@ -44,6 +44,10 @@ inline const std::uint8_t *linha_de(const Pixels &p, std::int32_t i)
     return p.v + i * p.passo;
 }
 
+// The least zoom that makes the longer side of an m x n board TELA pixels or more, at most
+// AMPLIACAO_MAX: a picture a screen shows whole and large.
+std::int32_t ampliacao_da_tela(std::int32_t m, std::int32_t n);
+
 // A cell's byte on the scale.
 std::uint8_t pixel(std::int32_t v, const Escala &e);
 

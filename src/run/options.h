@@ -10,15 +10,22 @@ struct Opcoes {
     const char *diretorio;  // of the frames; null is the working directory
     const char *animacao;   // the GIF of the instants shown; null for none
     std::int32_t a_cada;    // show instant 0, its multiples and the last one; 0: the last only
+    std::int32_t desde;     // of those, show only the instants from this one on, and the last
+    std::int32_t primeiro;  // the number of a batch's first configuration
     std::int32_t limite;    // stop at this instant if the run has not ended; -1: no limit
-    std::int32_t ampliacao; // every cell drawn as ampliacao x ampliacao pixels
-    std::int32_t atraso;    // of each GIF frame, in hundredths of a second
-    bool resumo;            // no per-instant tables
-    bool sem_quadros;       // no frames
-    bool json;              // the summary as one JSON line, no banner
-    bool lote;              // many configurations, each after the last one's -1
-    TipoEscala escala;
+    std::int32_t ampliacao; // every cell of a frame as ampliacao x ampliacao pixels;
+                            // AMPLIACAO_DA_TELA: by the board
+    std::int32_t ampliacao_animacao; // the same in the GIF
+    std::int32_t atraso;             // of each GIF frame, in hundredths of a second
+    bool resumo;                     // no per-instant tables
+    bool sem_quadros;                // no frames
+    bool json;                       // the summary as one JSON line, no banner
+    bool lote;                       // many configurations, each after the last one's -1
+    TipoEscala escala;               // of the frames
+    TipoEscala escala_animacao;      // of the GIF
     Formato formato;
 };
 
+// The options of a run given none: PGM frames in media at zoom 1, a GIF in cores at the
+// screen's zoom.
 Opcoes opcoes_padrao();

@@ -120,7 +120,8 @@ void anote_mudancas(Trecho *mudou, const Caixa &c)
 // Instant 0, the multiples of the user's step and the last instant are shown.
 bool mostrado(const Opcoes &op, const Contagem &c)
 {
-    return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
+    return c.fim != Fim::nenhum ||
+           (op.a_cada > 0 && c.instante % op.a_cada == 0 && c.instante >= op.desde);
 }
 
 Fim fim_do_passo(std::int64_t tombos, std::int64_t ativas, std::int64_t casas,
@@ -185,23 +186,28 @@ Opcoes opcoes_padrao()
 {
     Opcoes op{};
     op.a_cada = 1;
+    op.desde = 0;
+    op.primeiro = 1;
     op.limite = -1;
     op.ampliacao = 1;
+    op.ampliacao_animacao = AMPLIACAO_DA_TELA;
     op.atraso = 4;
     op.escala = TipoEscala::media;
+    op.escala_animacao = TipoEscala::cores;
     op.formato = Formato::pgm;
     return op;
 }
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio, op.animacao,    op.a_cada, op.ampliacao,
-            op.atraso,    op.sem_quadros, op.escala, op.formato};
+    return {op.diretorio, op.animacao,           op.a_cada, op.desde,
+            op.ampliacao, op.ampliacao_animacao, op.atraso, op.sem_quadros,
+            op.escala,    op.escala_animacao,    op.formato};
 }
 
 bool mostra_o_inicio(const Opcoes &op)
 {
-    return op.a_cada != 0 || op.limite == 0;
+    return (op.a_cada != 0 && op.desde == 0) || op.limite == 0;
 }
 
 void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
@@ -280,9 +286,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Trecho mudou_fixo[DIM_MAX];
     Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
     std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
-    // The scale's texts cost more than a small board's whole run: made only for pictures.
-    if (ex.quadros.ativos)
-        prepare_escala(ex.quadros.escala, ex.op.escala, total_matriz(tab, m, n), m, n);
+    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);

@@ -47,7 +47,8 @@ std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t
 // The frames' part of the options.
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op);
 
-// Whether instant 0 is shown: always, but with -a 0 where it is shown only as the last one.
+// Whether instant 0 is shown: always, but with -a 0 or --desde where it is shown only as the
+// last one.
 bool mostra_o_inicio(const Opcoes &op);
 
 // Works out and allocates what a run of an m x n board needs, before it starts; false, having

@@ -25,6 +25,8 @@ while IFS='|' read -r nome entrada padrao; do
 done <<'CASOS'
 texto no lugar das linhas|abc 3 -1|linha 1: esperava um numero inteiro para o numero de linhas, encontrou "abc"
 numero colado a texto|2 3x -1|linha 1: esperava um numero inteiro para o numero de colunas, encontrou "3x"
+cerquilha num numero|2 2 0 0 1#2 -1|linha 1: esperava um numero inteiro para o valor da casa, encontrou "1#2"
+comentario nao e numero|# 2 2 -1\n|linha 1: fim da entrada onde se esperava o numero de linhas
 sinal sem digitos|2 2\n0 - 1\n-1|linha 2: esperava um numero inteiro para a coluna da casa, encontrou "-"
 decimal|2 2\n0 0 1.5\n-1|linha 2: esperava um numero inteiro para o valor da casa, encontrou "1\.5"
 binario|2 2\n\001\002 0 1 -1|linha 2: esperava um numero inteiro para a linha de uma casa, encontrou "\\x01\\x02"

@@ -31,6 +31,13 @@ confira "lote: o mesmo que cada um sozinho com -r -s" cmp -s lote.txt sozinhos.t
 confira "lote -j: o mesmo que cada um sozinho com -j" cmp -s lote.json sozinhos.json
 tr '\n' ' ' <varredura.txt | "$bin" -L -j >uma_linha.json
 confira "lote -j: quebras de linha nao contam" cmp -s uma_linha.json lote.json
+# Comments, in a batch as in a single run: a # runs to the end of its line, wherever it starts.
+{ echo '# a sweep'; sed 's/$/  # one configuration/; 3s/^/#/' varredura.txt; echo '# the end'; } >comentada.txt
+sed 3d varredura.txt | "$bin" -L -j >sem_a_3.json
+"$bin" -L -j <comentada.txt >comentada.json
+sem_n() { sed 's/^{"n":[0-9]*,/{/' "$1"; }
+confira "lote -j: comentarios nao contam" cmp -s <(sem_n comentada.json) <(sem_n sem_a_3.json)
+confira "lote -j: uma linha a menos" [ "$(wc -l <comentada.json)" = $(($(wc -l <lote.json) - 1)) ]
 "$bin" --lote --json varredura.txt >arquivo.json
 confira "lote -j de arquivo: arquivo em cada linha" bash -c \
   "[ \"\$(grep -c '^{\"n\":[0-9]*,\"arquivo\":\"varredura.txt\",\"linhas\"' arquivo.json)\" = $k ]"
@@ -56,6 +63,16 @@ PY
 confira "json: chaves em ordem, valores do resumo" python3 resumo.py "$k"
 echo '2 2 0 0 9 -1' | "$bin" -j -l 1 >limite.json
 confira "json: desfecho limite" grep -q '"instante":1,.*"desfecho":"limite"}$' limite.json
+# -j alone writes no frame; -d or -f asks for them, -g for the GIF alone.
+mkdir so_j && (cd so_j && echo '2 2 0 0 9 -1' | "$bin" -j >../so_j.json)
+confira "json sozinho: nenhum quadro" [ -z "$(ls -A so_j)" ]
+confira "json sozinho: o resumo" cmp -s so_j.json <(echo '2 2 0 0 9 -1' | "$bin" -j -s)
+mkdir j_png && (cd j_png && echo '2 2 0 0 9 -1' | "$bin" -j -f png >/dev/null)
+confira "json -f png: quadros PNG" [ "$(ls j_png | tr '\n' ' ')" = 'img000000.png img000001.png img000002.png img000003.png img000004.png ' ]
+if "$bin" -s -g /dev/null/x.gif </dev/null 2>&1 | grep -q 'compilada sem GIF'; then :; else
+  mkdir j_gif && (cd j_gif && echo '2 2 0 0 9 -1' | "$bin" -j -g a.gif >/dev/null)
+  confira "json -g: so o GIF" [ "$(ls j_gif)" = a.gif ]
+fi
 echo '2 2 0 0 9 -1' | "$bin" -j -d quadros >quadros.json
 confira "json: os quadros seguem as outras opcoes" [ "$(ls quadros | wc -l)" -ge 2 ]
 confira "json: sem tabela nem banner, uma linha" [ "$(wc -l <quadros.json)" = 1 ]
@@ -90,6 +107,27 @@ assert l.endswith("\n") and [json.loads(x)["n"] for x in l.splitlines()] == [1, 
 "$bin" -L <ruim.txt >ruim.txt.out 2>ruim.txt.err
 confira "lote ruim em texto: os dois resumos" [ "$(grep -c '^Primeiro instante de ativacao' ruim.txt.out)" = 2 ]
 confira "lote ruim da entrada padrao: mensagem" grep -q '^areia: configuracao 3: linha 4: ' ruim.txt.err
+# A configuration cut by the end of the input is an error naming it, every line before it whole;
+# a single run of the same input only warns.
+while IFS='|' read -r nome entrada esperado; do
+  printf "$entrada" | "$bin" -L -j >cortado.json 2>cortado.err
+  confira "cortado $nome: status 1" [ $? = 1 ]
+  confira "cortado $nome: mensagem" grep -qxF "areia: $esperado" cortado.err
+  confira "cortado $nome: a primeira inteira" [ "$(cat cortado.json)" = "$(echo '2 2 0 0 5 -1' | "$bin" -L -j)" ]
+done <<'CORTES'
+nas dimensoes|2 2 0 0 5 -1\n3 3\n|configuracao 2: linha 2: a entrada terminou no meio da configuracao, sem o marcador -1
+apos uma tripla|2 2 0 0 5 -1\n3 3\n1 1 4|configuracao 2: linha 3: a entrada terminou no meio da configuracao, sem o marcador -1
+no meio da tripla|2 2 0 0 5 -1 3 3 1 1|configuracao 2: linha 1: fim da entrada onde se esperava o valor da casa
+CORTES
+printf '3 3\n1 1 4' | "$bin" -r -s >/dev/null 2>sozinho.err
+confira "cortado sozinho: aviso e status 0" [ $? = 0 ] && grep -qx 'areia: aviso: linha 2: a entrada terminou sem o marcador -1; fim da lista' sozinho.err
+
+# --primeiro: the numbers of a block in a larger input, in the JSON and in the message.
+"$bin" -L -j --primeiro=41 ruim.txt >primeiro.json 2>primeiro.err
+confira "primeiro: n de 41" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' primeiro.json | tr '\n' ' ')" = "41 42 " ]
+confira "primeiro: a mensagem conta de 41" grep -q '^areia: ruim.txt: configuracao 43: linha 4: ' primeiro.err
+echo '1 1 -1' | "$bin" -L -j --primeiro 2147483647 >maximo.json
+confira "primeiro: ate 2147483647" grep -q '^{"n":2147483647,' maximo.json
 
 # SIGTERM ends a batch between two configurations: every line before it whole.
 for n in $(seq 1 20000); do echo "9 9 4 4 $((n % 300 + 1)) -1"; done >longo.txt

@@ -46,6 +46,54 @@ cores = set()
 for f in glob.glob('cores_1/*.png'): cores |= set(Image.open(f).getdata())
 assert cores == {0, 1, 2, 3, 4}, cores"
 
+# The defaults of the formats that are ours: PNG frames and the GIF in colour, zoomed to the
+# least K with K x max(rows, columns) >= 512 (at most 32); PGM frames keep media at zoom 1.
+# Each default run is compared byte for byte with the same run given -e and -z.
+while read -r m n k; do
+  cfg="$m $n $((m / 2)) $((n / 2)) 40 0 0 -2 -1"
+  rm -rf padrao explicito && mkdir padrao explicito
+  (cd padrao && echo "$cfg" | "$bin" -r -a 2 -f png >/dev/null)
+  (cd explicito && echo "$cfg" | "$bin" -r -a 2 -f png -e cores -z "$k" >/dev/null)
+  confira "png padrao ${m}x$n: cores e ampliacao $k" diff -r padrao explicito
+  rm -rf padrao explicito && mkdir padrao explicito
+  (cd padrao && echo "$cfg" | "$bin" -r -a 2 -f png -e graos >/dev/null)
+  (cd explicito && echo "$cfg" | "$bin" -r -a 2 -f png -e graos -z "$k" >/dev/null)
+  confira "png -e graos ${m}x$n: ampliacao $k" diff -r padrao explicito
+  confira "png -z 2 ${m}x$n: ainda em cores" bash -c "echo '$cfg' | '$bin' -r -l 0 -f png -z 2 -d z2 >/dev/null &&
+    '$py' -c \"from PIL import Image; i = Image.open('z2/img000000.png'); assert i.mode == 'P' and i.size == ($n * 2, $m * 2), (i.mode, i.size)\""
+  rm -rf padrao explicito z2
+  if [ "$gif" = 1 ]; then
+    mkdir padrao explicito
+    (cd padrao && echo "$cfg" | "$bin" -r -a 2 -g a.gif >/dev/null)
+    (cd explicito && echo "$cfg" | "$bin" -r -s -a 2 -e cores -z "$k" -g a.gif >/dev/null &&
+      echo "$cfg" | "$bin" -r -a 2 -d pgm >/dev/null && mv pgm/img* . && rmdir pgm)
+    confira "gif padrao ${m}x$n: cores e ampliacao $k, quadros PGM de sempre" diff -r padrao explicito
+    rm -rf padrao explicito
+  fi
+done <<'TAMANHOS'
+128 128 4
+5 5 32
+12 16 32
+100 3 6
+7 128 4
+17 1 31
+TAMANHOS
+
+# The legend of the README and the manual, made again by the command beside it: the same
+# picture (size, palette, every pixel), and the five classes left to right.
+docs=$(realpath "$(dirname "$0")/../../docs")
+comando='-r -l 0 -f png -e cores -z 32 -d docs/legenda docs/legenda.txt'
+confira "legenda: o README mostra o comando" grep -qF -- "areia $comando" "$docs/../README.md"
+mkdir -p legenda/docs && cp "$docs/legenda.txt" legenda/docs/
+# shellcheck disable=SC2086
+(cd legenda && "$bin" $comando >/dev/null)
+confira "legenda: a mesma imagem" "$py" -c "
+from PIL import Image
+a, b = Image.open('$docs/legenda/img000000.png'), Image.open('legenda/docs/legenda/img000000.png')
+assert (a.mode, a.size, a.getpalette()[:15]) == (b.mode, b.size, b.getpalette()[:15])
+assert list(a.getdata()) == list(b.getdata())
+assert a.size == (160, 32) and [a.getpixel((32 * k + 16, 16)) for k in range(5)] == [0, 1, 2, 3, 4]"
+
 # -a 0: the last instant alone, its table and its frame, then the summary.
 "$bin" -d ultimo -a 0 pilha.in >ultimo.out
 fim=$(sed -n 's/^Simulacao encerrada no instante \([0-9]*\)\.$/\1/p' ultimo.out)
@@ -62,13 +110,49 @@ if [ "$gif" = 1 ]; then
   "$bin" -a 3 -e graos -z 2 -g graos.gif --atraso=7 -s pilha.in >/dev/null
   confira "gif graos z2: status 0" [ $? = 0 ]
   confira "gif graos z2: quadros" "$py" "$confere" gif pgm_graos graos.gif 2 7
-  "$bin" -a 3 -g media.gif -d media pilha.in >/dev/null
+  "$bin" -a 3 -e media -z 1 -g media.gif -d media pilha.in >/dev/null
   confira "gif media: quadros" "$py" "$confere" gif pgm_media media.gif 1 4
   confira "gif media: e os quadros PGM de sempre" diff -r media pgm_media
   "$bin" -a 5 -e cores -z 3 -g cores.gif -s pilha.in >cores_gif.out
   confira "gif cores z3: quadros" "$py" "$confere" gifcores cores_gif.out cores.gif 3 4
   "$bin" -a 0 -e cores -g ultimo.gif -s pilha.in >/dev/null
   confira "gif -a 0: um quadro" "$py" -c "from PIL import Image; assert Image.open('ultimo.gif').n_frames == 1"
+
+  # The README's opening GIF, made again by the command the README shows, starts on a frame
+  # where the pile is more than a dot.
+  linha=$(grep -o 'areia -r -s -a 10 --desde [0-9]* -z 3 -g docs/pilha_128x128.gif examples/pilha_128x128.txt' "$docs/../README.md")
+  confira "gif do README: o comando esta no README" [ -n "$linha" ]
+  mkdir -p readme/docs readme/examples && cp "$docs/../examples/pilha_128x128.txt" readme/examples/
+  # shellcheck disable=SC2086
+  (cd readme && "$bin" ${linha#areia } >/dev/null)
+  confira "gif do README: o mesmo arquivo" cmp -s readme/docs/pilha_128x128.gif "$docs/pilha_128x128.gif"
+  confira "gif do README: o primeiro quadro mostra a pilha" "$py" -c "
+from PIL import Image
+g = Image.open('$docs/pilha_128x128.gif').convert('RGB')
+assert sum(p != (0x44, 0x01, 0x54) for p in g.getdata()) >= 50 * 9"
+  rm -rf readme
+
+  # A GIF frame of more than 16 million pixels is told, with its size, before the run starts;
+  # the run goes on.
+  while read -r m n z largura altura; do
+    echo "$m $n -1" | "$bin" -r -s -l 0 -z "$z" -g grande.gif >/dev/null 2>grande.err
+    confira "gif ${m}x$n -z $z: status 0" [ $? = 0 ]
+    if [ "$largura" = - ]; then
+      confira "gif ${m}x$n -z $z: sem aviso" [ ! -s grande.err ]
+    else
+      confira "gif ${m}x$n -z $z: aviso" grep -qxF "areia: aviso: cada quadro de grande.gif tera $largura x $altura pixels ($((largura * altura)), acima de 16 milhoes): o GIF pode levar minutos e ocupar centenas de MB" grande.err
+    fi
+  done <<'GRANDES'
+122 128 32 - -
+123 128 32 4096 3936
+128 128 32 4096 4096
+128 128 31 - -
+128 128 4 - -
+GRANDES
+  echo '128 128 64 64 5000 -1' >w.in
+  timeout -s KILL 2 "$bin" -r -s -z 32 -g w.gif w.in >/dev/null 2>w.err
+  confira "gif grande: avisado antes, nos primeiros 2 s de minutos" grep -q 'tera 4096 x 4096 pixels' w.err
+  rm -f grande.gif w.gif .areia-*
 
   # A kill while the GIF is written leaves nothing under its name, and nothing cut short.
   echo '128 128 64 64 2147483647 127 127 -2147483648 -1' >grande.in

@@ -35,6 +35,8 @@ sem valor longa|--limite|a opcao --limite exige um valor
 a-cada negativo|-a -1|valor invalido para --a-cada: "-1" (um inteiro de 0 a 2147483647)
 a-cada com texto|--a-cada=3x|valor invalido para --a-cada: "3x" (um inteiro de 0 a 2147483647)
 a-cada grande|-a 2147483648|valor invalido para --a-cada: "2147483648" (um inteiro de 0 a 2147483647)
+desde negativo|--desde=-1|valor invalido para --desde: "-1" (um inteiro de 0 a 2147483647)
+lote com desde|-L --desde 5|a opcao --desde nao combina com --lote (um lote nao grava imagens)
 limite negativo|-l -1|valor invalido para --limite: "-1" (um inteiro de 0 a 2147483647)
 limite vazio|--limite=|valor invalido para --limite: "" (um inteiro de 0 a 2147483647)
 escala desconhecida|-e azul|escala desconhecida: "azul" (media, graos ou cores)
@@ -54,7 +56,19 @@ valor na ajuda|--help=x|a opcao --help nao aceita valor
 valor na versao|--version=2|a opcao --version nao aceita valor
 prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
+primeiro sem lote|--primeiro=3|a opcao --primeiro vale so com --lote, que numera as configuracoes
+primeiro zero|-L --primeiro=0|valor invalido para --primeiro: "0" (um inteiro de 1 a 2147483647)
 lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
+lote com diretorio|-L -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+lote com formato|--lote -f png|a opcao --formato nao combina com --lote (um lote nao grava imagens)
+lote com escala|-L -e graos|a opcao --escala nao combina com --lote (um lote nao grava imagens)
+lote com ampliacao|-L --ampliacao=2|a opcao --ampliacao nao combina com --lote (um lote nao grava imagens)
+lote com a-cada|-L -a 2|a opcao --a-cada nao combina com --lote (um lote nao grava imagens)
+lote -j com diretorio|-Lj -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+diretorio antes do lote|-d x -L|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
+atraso sem animacao|--atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
+atraso sem animacao com -s|-s --atraso 5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
+atraso no lote|-L --atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1
@@ -73,6 +87,11 @@ confira "arquivo: mesma saida" cmp -s arq.out padrao.out
 confira "arquivo: mesmos quadros" diff -r -q arq padrao
 mkdir traco && (cd traco && "$bin" - <"$cfg" >../traco.out)
 confira "-: entrada padrao" cmp -s traco.out padrao.out
+# The example says what it holds in a comment; without it the run is the same.
+mkdir semcom && (cd semcom && sed 's/#.*//' "$cfg" | "$bin" >../semcom.out)
+confira "comentario: o exemplo tem um" grep -q '^# ' "$cfg"
+confira "comentario: mesma saida sem ele" cmp -s semcom.out padrao.out
+confira "comentario: mesmos quadros sem ele" diff -r -q semcom padrao
 "$bin" nada.txt >nada.out 2>nada.err
 confira "arquivo ausente: status 1" [ $? = 1 ]
 confira "arquivo ausente: mensagem" grep -qx 'areia: nao foi possivel abrir nada.txt: No such file or directory' nada.err
@@ -106,6 +125,16 @@ mkdir cada && (cd cada && "$bin" -a 2 "$cfg" >../cada.out)
 confira "a-cada: a saida cortada" cmp -s <(corte 2 padrao.out) cada.out
 confira "a-cada: quadros 0 2 4 5" [ "$(ls cada | tr '\n' ' ')" = "img000000.pgm img000002.pgm img000004.pgm img000005.pgm " ]
 for f in cada/*; do confira "a-cada: $f" cmp -s "$f" "padrao/${f#cada/}"; done
+
+# From instant K on: the banner, then the default text from the first instant shown; frames of
+# those instants only. Past the end, the last instant alone, as -a 0 gives it.
+mkdir desde && (cd desde && "$bin" -a 2 --desde 3 "$cfg" >../desde.out)
+confira "desde: a saida a partir do 4" cmp -s <(sed -n 1p padrao.out; echo; sed -n '/^Instante 4:$/,$p' padrao.out) desde.out
+confira "desde: quadros 4 5" [ "$(ls desde | tr '\n' ' ')" = "img000004.pgm img000005.pgm " ]
+for f in desde/*; do confira "desde: $f" cmp -s "$f" "padrao/${f#desde/}"; done
+mkdir desde9 zero && (cd desde9 && "$bin" --desde=9 "$cfg" >../desde9.out) && (cd zero && "$bin" -a 0 "$cfg" >../zero.out)
+confira "desde alem do fim: como -a 0" cmp -s desde9.out zero.out
+confira "desde alem do fim: os quadros de -a 0" diff -r -q desde9 zero
 
 # Summary only: the banner, then the default run's summary.
 mkdir resumo && (cd resumo && "$bin" -r "$cfg" >../resumo.out)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The README's picture recipes, run as written on the 377 frames of the 128 x 128 example with
-# -a 10, within the tools' default limits: an animated GIF with ImageMagick, a video with ffmpeg
+# -a 10 -e graos, within the tools' default limits: an animated GIF with ImageMagick, a video with ffmpeg
 # (the numbers of thinned frames have gaps: a glob, not a sequence), a scaled-up still with
 # netpbm. Skipped when a tool is missing (.ci/run installs them).
 set -u
@@ -14,9 +14,12 @@ command -v ffmpeg >/dev/null && command -v ffprobe >/dev/null || { echo "sem ffm
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-"$bin" -r -a 10 "$exemplo" >/dev/null || exit 1
+"$bin" -r -a 10 -e graos "$exemplo" >/dev/null || exit 1
 quadros=$(ls img*.pgm | wc -l)
 confira "ha centenas de quadros" [ "$quadros" -ge 300 ]
+# On the media scale the pile is a white disc; the grains scale shows its structure.
+cinzas=$(tail -n +4 "$(ls img*.pgm | tail -n 1)" | tr ' ' '\n' | grep -v '^$' | sort -u | tr '\n' ' ')
+confira "o ultimo quadro mostra 0, 1, 2 e 3 graos ($cinzas)" [ "$cinzas" = "0 170 255 85 " ]
 
 convert -delay 4 -loop 0 img*.pgm -scale 200% run.gif
 confira "ImageMagick: status 0" [ $? = 0 ]

@@ -81,9 +81,6 @@ confira "sbatch --wait: status 0" [ $? = 0 ]
 cat trabalho/resultados/parte-*.jsonl >juntos.jsonl
 seq 1 300 | awk '{ print "9 9 4 4", $1, "-1" }' | "$bin" --lote -j >um_processo.jsonl
 confira "4 partes" [ "$(ls trabalho/resultados | wc -l)" = 4 ]
-confira "juntas, iguais a um processo so (menos n)" python3 -c '
-import json
-tira = lambda f: [{k: v for k, v in json.loads(l).items() if k != "n"} for l in open(f)]
-a, b = tira("juntos.jsonl"), tira("um_processo.jsonl")
-assert len(a) == 300 and a == b'
+confira "juntas, iguais a um processo so (n incluido)" cmp -s juntos.jsonl um_processo.jsonl
+confira "300 linhas" [ "$(wc -l <juntos.jsonl)" = 300 ]
 termine
