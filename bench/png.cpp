@@ -34,7 +34,8 @@ double agora_us()
         .count();
 }
 
-// Every instant of W, from the first to the one found stable.
+// Every frame of W: each instant up to the step that topples nothing, whose instant, the last,
+// is a frame too.
 void faca_quadros(Quadros &q)
 {
     constexpr std::int32_t m = 128;
@@ -58,15 +59,17 @@ void faca_quadros(Quadros &q)
     prepare_passo(e->passo, tab, m, n);
     std::vector<char> texto(TAM_IMAGEM_MAX);
     const Caixa tudo{0, m, 0, n};
+    bool parado = false;
     for (std::int32_t instante = 0;; instante++) {
         q.cinzas.emplace_back();
         preencha_pixels(q.cinzas.back(), tab, m, n, tudo, media, 1);
         q.cores.emplace_back();
         preencha_pixels(q.cores.back(), tab, m, n, tudo, cores, 1);
         q.pgm.push_back(formate_imagem(texto.data(), tab, m, n, media, nullptr));
-        std::int32_t novas = 0;
-        if (espalhe(tab, e->ativ, m, n, instante, novas, e->passo) == 0)
+        if (parado)
             break;
+        std::int32_t novas = 0;
+        parado = espalhe(tab, e->ativ, m, n, instante, novas, e->passo) == 0;
     }
 }
 

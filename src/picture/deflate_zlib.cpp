@@ -15,11 +15,11 @@ Deflate *abra_deflate(int nivel)
     auto *d = new (std::nothrow) Deflate{};
     if (d == nullptr)
         return nullptr;
-    // zlib's default window and memory level: a smaller memory level ends a block every few
-    // hundred symbols (85 us a frame of W at level 2 against 64 us), a smaller window slides
-    // it ever more often (1.4 ms at 512 bytes).
+    // A small hash table (memory level 2), as with libpng before: zlib's default (8) allocates
+    // and clears a few hundred KB a file, and W's run took 0.64 s against 0.35 s, most of the
+    // difference in the kernel's page faults.
     const int estrategia = nivel > 0 ? Z_DEFAULT_STRATEGY : Z_RLE;
-    if (deflateInit2(&d->z, 1, Z_DEFLATED, 15, 8, estrategia) != Z_OK) {
+    if (deflateInit2(&d->z, 1, Z_DEFLATED, 15, 2, estrategia) != Z_OK) {
         delete d;
         return nullptr;
     }
