@@ -44,9 +44,19 @@ void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32
 void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha)
 {
     const std::uint8_t *v = linha_de(p, i);
-    for (std::int32_t j = 0; j < p.n; j++)
-        for (std::int32_t r = 0; r < p.zoom; r++)
-            *linha++ = v[j];
+    const auto z = static_cast<std::size_t>(p.zoom);
+    if (p.n <= 0)
+        return;
+    // Each cell as whole 8-byte words of its byte (a byte at a time took most of a zoomed PNG
+    // frame's time); the last word may run into the next cell's place, written after it. The
+    // last cell, with no place after it, is set exactly.
+    for (std::int32_t j = 0; j + 1 < p.n; j++) {
+        const std::uint64_t w = v[j] * std::uint64_t{0x0101010101010101};
+        std::uint8_t *c = linha + static_cast<std::size_t>(j) * z;
+        for (std::size_t r = 0; r < z; r += 8)
+            std::memcpy(c + r, &w, sizeof w);
+    }
+    std::memset(linha + static_cast<std::size_t>(p.n - 1) * z, v[p.n - 1], z);
 }
 
 void prepare_escritor(Escritor &s, int fd)

@@ -39,6 +39,15 @@ struct PixelsFixos {
     std::uint8_t fila[bytes_da_fila(DIM_MAX, AMPLIACAO_MAX)];
 };
 
+// A picture up to DIM_MAX a side with its own room, for callers that keep pictures.
+struct PixelsProprios {
+    PixelsFixos fixos;
+    Pixels p{0, 0, 1, false, &fixos.v[0][0], DIM_MAX, fixos.fila};
+    PixelsProprios() = default;
+    PixelsProprios(const PixelsProprios &) = delete;
+    PixelsProprios &operator=(const PixelsProprios &) = delete;
+};
+
 inline const std::uint8_t *linha_de(const Pixels &p, std::int32_t i)
 {
     return p.v + i * p.passo;

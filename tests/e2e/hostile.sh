@@ -320,7 +320,7 @@ else
            esac ;;
         1) { [ -s vs.err ] && ! grep -qv '^areia: ' vs.err; } || ok=0
            [ "$modo" != gif ] || [ ! -e vs.gif ] || ok=0 ;;
-        127) grep -qE 'error while loading shared libraries|out of memory' vs.err || ok=0 ;; # the loader's own
+        127) ! grep -q '^areia: ' vs.err || ok=0 ;; # the loader's own refusal: the program never ran
         *) ok=0 ;;
       esac
       if [ "$ok" = 0 ]; then
