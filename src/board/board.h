@@ -44,6 +44,10 @@ constexpr std::int64_t passo_para(std::int32_t n)
     return (static_cast<std::int64_t>(n) + 15) / 16 * 16 + 16;
 }
 
+// Closed: the board's edge keeps every grain, a cell topples at its number of neighbours.
+// Open: every cell topples at 4 and a grain given past the edge is lost.
+enum class Borda { fechada, aberta };
+
 // Number of orthogonal neighbours of (i, j) inside an m x n live area.
 constexpr std::int32_t grau(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
 {

@@ -1,6 +1,6 @@
 #include "cli/batch.h"
 
-#include "cli/reader.h"
+#include "cli/input.h"
 #include "cli/signals.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro tab, std::int32_t &m, std::i
     if (!ex.op.json)
         mostre_banner(ex.con.saida);
     f.numero = ex.numero;
-    return leia_configuracao(tab, m, n, f, ex.con.erros);
+    return leia_entrada(tab, m, n, f, ex.op, ex.con.erros);
 }
 
 } // namespace

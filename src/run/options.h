@@ -1,6 +1,7 @@
 // What a user asks of a run, as one plain struct; the command line fills it.
 #pragma once
 
+#include "board/board.h"
 #include "picture/settings.h"
 
 #include <cstdint>
@@ -17,6 +18,9 @@ struct Opcoes {
     bool sem_quadros;       // no frames
     bool json;              // the summary as one JSON line, no banner
     bool lote;              // many configurations, each after the last one's -1
+    bool identidade;        // the configuration is the identity of its board (dimensions only)
+    bool borda_pedida;      // -b or --identidade given: the summary in JSON names the border
+    Borda borda;
     TipoEscala escala;
     Formato formato;
 };

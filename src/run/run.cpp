@@ -16,6 +16,7 @@ struct Contagem {
     std::int32_t ativas;        // cells with an activation instant
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
     Fim fim;
+    std::int64_t graos_iniciais; // the open border loses the difference to the last board's
 };
 
 const char *desfecho(Fim fim)
@@ -25,6 +26,11 @@ const char *desfecho(Fim fim)
     case Fim::finito: return "Sistema finito.\nConfiguracao estavel:\n";
     default: return nullptr;
     }
+}
+
+const char *nome_da_borda(Borda b)
+{
+    return b == Borda::aberta ? "aberta" : "fechada";
 }
 
 const char *nome_do_desfecho(Fim fim)
@@ -43,18 +49,23 @@ void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const 
                    c.instante,
                    c.espalhamentos,
                    m * n - c.ativas,
-                   nome_do_desfecho(c.fim)};
+                   nome_do_desfecho(c.fim),
+                   ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
+                   c.graos_iniciais - total_matriz(tab, m, n)};
     escreva_resumo_json(ex.con.saida, r);
 }
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
-            const Contagem &c, Console &con)
+            const Contagem &c, Borda borda, Console &con)
 {
     const std::int32_t casas = m * n;
     const std::int32_t nunca = casas - c.ativas;
     std::FILE *s = con.saida;
-    std::fprintf(s, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
-                 static_cast<long long>(total_matriz(tab, m, n)));
+    const std::int64_t graos = total_matriz(tab, m, n);
+    std::fprintf(s, "\nTabuleiro %d x %d, %lld graos.\n", m, n, static_cast<long long>(graos));
+    if (borda == Borda::aberta)
+        std::fprintf(s, "Borda aberta: %lld graos cairam do tabuleiro.\n",
+                     static_cast<long long>(c.graos_iniciais - graos));
     std::fprintf(s, "Simulacao encerrada no instante %d.\n", c.instante);
     std::fprintf(s, "Total de espalhamentos ao longo do processo: %lld\n",
                  static_cast<long long>(c.espalhamentos));
@@ -98,12 +109,13 @@ bool mostrado(const Opcoes &op, const Contagem &c)
     return c.fim != Fim::nenhum || (op.a_cada > 0 && c.instante % op.a_cada == 0);
 }
 
+// On the open border every pile settles: that every cell has toppled tells nothing.
 Fim fim_do_passo(std::int32_t tombos, std::int32_t ativas, std::int32_t casas,
-                 std::int32_t instante, std::int32_t limite)
+                 std::int32_t instante, std::int32_t limite, Borda borda)
 {
     if (tombos == 0)
         return Fim::finito;
-    if (ativas == casas)
+    if (ativas == casas && borda == Borda::fechada)
         return Fim::infinito;
     return instante == limite ? Fim::limite : Fim::nenhum;
 }
@@ -143,7 +155,7 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
         c.espalhamentos += tombos;
         c.ativas += novas;
         c.instante++;
-        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
+        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda);
         mostrou = mostrado(ex.op, c);
         if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, mudou, ex);
@@ -193,12 +205,14 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.numero = 0;
 }
 
-std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
+std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                              Borda borda)
 {
     std::int32_t ativas = 0;
     for (std::int32_t i = 0; i < m; i++) {
         for (std::int32_t j = 0; j < n; j++) {
-            bool instavel = tab[i][j] >= grau(i, j, m, n);
+            const std::int32_t limiar = borda == Borda::aberta ? 4 : grau(i, j, m, n);
+            bool instavel = tab[i][j] >= limiar;
             ativ[i][j] = instavel ? 0 : -1;
             ativas += static_cast<std::int32_t>(instavel);
         }
@@ -209,7 +223,7 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     alignas(64) Passo passo;
-    prepare_passo(passo, tab, m, n);
+    prepare_passo(passo, tab, m, n, ex.op.borda);
     Trecho mudou[DIM_MAX];
     std::fill(std::begin(mudou), std::end(mudou), Trecho{DIM_MAX, 0});
     // The scale's texts cost more than a small board's whole run: made only for pictures.
@@ -219,8 +233,8 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
     alignas(64) Casas ativ;
-    Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
-               ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
+    Contagem c{0, prepare_ativacao(tab, ativ, m, n, ex.op.borda), 0,
+               ex.op.limite == 0 ? Fim::limite : Fim::nenhum, total_matriz(tab, m, n)};
     bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
     ex.instante = c.instante;
     // A request that comes after the last instant's check is honoured all the same.
@@ -232,7 +246,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     if (ex.op.json)
         relate_em_json(tab, m, n, c, ex);
     else
-        relate(tab, ativ, m, n, c, ex.con);
+        relate(tab, ativ, m, n, c, ex.op.borda, ex.con);
 }
 
 bool pare_se_pedido(Execucao &ex)

@@ -44,11 +44,6 @@ void derrame(std::int32_t *v, const std::int32_t *grau_coluna, std::int32_t gi,
         v[j] = v[j] - ((grau_coluna[j] + gi) & t[j]) - cima[j] - baixo[j] - t[j - 1] - t[j + 1];
 }
 
-std::int32_t grau_linha(std::int32_t i, std::int32_t m)
-{
-    return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < m - 1);
-}
-
 bool vazia(const Caixa &c)
 {
     return c.i0 >= c.i1 || c.j0 >= c.j1;
@@ -89,8 +84,8 @@ void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std:
 
 // Marks the unstable cells of the box and records first topplings; returns the box of the
 // cells that topple and, through tombos, how many.
-Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m,
-                   std::int32_t instante, std::int32_t &tombos, std::int32_t &novas)
+Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t instante,
+                   std::int32_t &tombos, std::int32_t &novas)
 {
     const Caixa &b = p.mexida;
     const std::int32_t largura = b.j1 - b.j0;
@@ -102,7 +97,7 @@ Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t 
     for (std::int32_t i = b.i0; i < b.i1; i++) {
         std::int32_t *tomba = p.tomba[i + 1] + 1 + b.j0;
         const std::int32_t k =
-            marque(tab[i] + b.j0, p.grau_coluna + b.j0, grau_linha(i, m), largura, tomba, colunas);
+            marque(tab[i] + b.j0, p.grau_coluna + b.j0, p.grau_linha[i], largura, tomba, colunas);
         if (k == 0)
             continue;
         tombos += k;
@@ -115,10 +110,10 @@ Caixa marque_caixa(Passo &p, const Tabuleiro &tab, Tabuleiro ativ, std::int32_t 
 }
 
 // New values for the box of the cells that toppled and their neighbours.
-void derrame_caixa(Passo &p, Tabuleiro tab, const Caixa &c, std::int32_t m)
+void derrame_caixa(Passo &p, Tabuleiro tab, const Caixa &c)
 {
     for (std::int32_t i = c.i0; i < c.i1; i++)
-        derrame(tab[i] + c.j0, p.grau_coluna + c.j0, grau_linha(i, m), p.tomba[i] + 1 + c.j0,
+        derrame(tab[i] + c.j0, p.grau_coluna + c.j0, p.grau_linha[i], p.tomba[i] + 1 + c.j0,
                 p.tomba[i + 1] + 1 + c.j0, p.tomba[i + 2] + 1 + c.j0, c.j1 - c.j0);
 }
 
@@ -130,15 +125,25 @@ void limpe_marcas(Passo &p, const Caixa &t)
                     static_cast<std::size_t>(t.j1 - t.j0) * sizeof(std::int32_t));
 }
 
+// On the open border an edge cell keeps the threshold of an inner one: 1 + 1 along each axis.
+std::int32_t grau_no_eixo(std::int32_t k, std::int32_t tamanho, Borda b)
+{
+    if (b == Borda::aberta)
+        return 2;
+    return static_cast<std::int32_t>(k > 0) + static_cast<std::int32_t>(k < tamanho - 1);
+}
+
 } // namespace
 
-void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Borda b)
 {
     // Only the rows of the board and its padding are ever marked: a small board (a batch of
     // them) clears 1/10 of the whole.
     std::memset(p.tomba, 0, static_cast<std::size_t>(m + 2) * sizeof p.tomba[0]);
     for (std::int32_t j = 0; j < n; j++)
-        p.grau_coluna[j] = static_cast<std::int32_t>(j > 0) + static_cast<std::int32_t>(j < n - 1);
+        p.grau_coluna[j] = grau_no_eixo(j, n, b);
+    for (std::int32_t i = 0; i < m; i++)
+        p.grau_linha[i] = grau_no_eixo(i, m, b);
     p.mexida = {0, m, 0, n};
     p.ocupada = {0, 0, 0, 0};
     for (std::int32_t i = 0; i < m; i++) {
@@ -159,9 +164,9 @@ std::int32_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
         p.mexida = {0, 0, 0, 0};
         return 0;
     }
-    const Caixa t = marque_caixa(p, tab, ativ, m, instante, tombos, novas);
+    const Caixa t = marque_caixa(p, tab, ativ, instante, tombos, novas);
     const Caixa mexe = tombos > 0 ? com_vizinhos(t, m, n) : Caixa{0, 0, 0, 0};
-    derrame_caixa(p, tab, mexe, m);
+    derrame_caixa(p, tab, mexe);
     limpe_marcas(p, t);
     p.mexida = mexe;
     p.ocupada = una(p.ocupada, mexe);

@@ -10,13 +10,15 @@ struct Passo {
     // -1 where a cell topples in the step under way, 0 elsewhere and between steps; one zero
     // of padding on every side, so that the end cells' neighbours need no test.
     alignas(64) std::int32_t tomba[DIM_MAX + 2][DIM_MAX + 2];
-    std::int32_t grau_coluna[DIM_MAX]; // a cell's degree counted along its row only
+    std::int32_t grau_coluna[DIM_MAX]; // a cell's threshold counted along its row only
+    std::int32_t grau_linha[DIM_MAX];  // and along its column only
     Caixa mexida;  // cells changed by the last step (every cell before the first)
     Caixa ocupada; // outside it every live cell is 0
 };
 
 // Before the first step of a board.
-void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+void prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                   Borda b = Borda::fechada);
 
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ. Returns
 // how many cells toppled; novas gets how many of them toppled first.

@@ -70,7 +70,11 @@ void escreva_resumo_json(std::FILE *saida, const Resumo &r)
     }
     std::fprintf(saida,
                  "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%d,\"desfecho\":\"%s\"}\n",
+                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%d,\"desfecho\":\"%s\"",
                  r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
                  static_cast<long long>(r.espalhamentos), r.nunca_ativadas, r.desfecho);
+    if (r.borda != nullptr)
+        std::fprintf(saida, ",\"borda\":\"%s\",\"perdidos\":%lld", r.borda,
+                     static_cast<long long>(r.perdidos));
+    std::fputs("}\n", saida);
 }
