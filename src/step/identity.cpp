@@ -26,10 +26,17 @@ namespace {
 
 // Below this a side, the plain way costs less than an estimate.
 constexpr std::int32_t LADO_DA_BASE = 32;
-// The first margin; doubled at every failed test.
-constexpr std::int32_t MARGEM_INICIAL = 4;
+// The least margin of a retry; the margin doubles at every failed test, and a margin beyond
+// every potential is reached long before the last try.
+constexpr struct {
+    double por_distancia;
+    std::int32_t constante;
+} MARGEM_INICIAL{0.05, 8};
+constexpr std::int32_t TENTATIVAS_MAX = 40;
 // The slope of the estimate's error (see estime_potencial) where no level has measured it.
 constexpr double INCLINACAO_INICIAL = 1.0;
+// And of what is left over the distance (see margem_prevista).
+constexpr double POR_DISTANCIA_INICIAL = 0.5;
 // No z comes near it: the deepest potential of a 65535-cell side is about 7.4e8.
 constexpr std::int64_t POTENCIAL_MAX = std::int64_t{1} << 30;
 
@@ -64,8 +71,14 @@ std::int32_t fios_para(std::int32_t m, std::int32_t n, std::int32_t fios)
 void conte(ContasDaIdentidade &c, const Assentamento &a)
 {
     c.tentativas++;
-    c.varreduras += a.varreduras;
+    c.rodadas += a.rodadas;
     c.disparos += a.disparos;
+}
+
+// Distance of (i, j) to the nearest outside cell.
+std::int32_t distancia(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
+{
+    return std::min(std::min(i + 1, m - i), std::min(j + 1, n - j));
 }
 
 // e = L z; false when a cell would leave 32 bits.
@@ -95,38 +108,55 @@ void desconte_disparos(Tabuleiro z, Tabuleiro w, std::int32_t m, std::int32_t n)
         }
 }
 
-// The margin: z grows by it everywhere, e = L z by it times the sides on the edge.
+// The margin added to z: it grows with the distance to the edge, as the estimate's error
+// does, so that the cells near the edge, whose potential is small and well estimated, fire
+// little more than they must.
+struct Margem {
+    double por_distancia;
+    std::int32_t constante;
+};
+
+// z grows by the margin; e = L z again.
 bool acrescente_margem(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
-                       std::int32_t margem)
+                       const Margem &margem)
 {
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
-            if (std::int64_t{z[i][j]} + margem > POTENCIAL_MAX)
+            const double v = static_cast<double>(z[i][j]) + margem.constante +
+                             std::ceil(margem.por_distancia * distancia(i, j, m, n));
+            if (!(v < static_cast<double>(POTENCIAL_MAX)))
                 return false;
-            z[i][j] += margem;
-            e[i][j] += margem * lados_na_borda(i, j, m, n);
+            z[i][j] = static_cast<std::int32_t>(v);
         }
-    return true;
+    return aplique_laplaciano(e, z, m, n);
+}
+
+Margem dobrada(const Margem &margem)
+{
+    return {std::max(2 * margem.por_distancia, MARGEM_INICIAL.por_distancia),
+            std::max(2 * margem.constante, MARGEM_INICIAL.constante)};
 }
 
 // e, already L z, settled and tested until it is the identity; z then is z*.
 bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
-                          std::int32_t fios, std::int32_t margem_inicial,
-                          ContasDaIdentidade &contas)
+                          std::int32_t fios, Margem margem, ContasDaIdentidade &contas)
 {
     Quadro w;
     if (!aloque(w, m, n))
         return false;
-    if (!acrescente_margem(e, z, m, n, margem_inicial))
+    if ((margem.constante != 0 || margem.por_distancia != 0) &&
+        !acrescente_margem(e, z, m, n, margem))
         return false;
-    for (std::int32_t margem = std::max(margem_inicial, MARGEM_INICIAL);; margem *= 2) {
+    for (std::int32_t tentativa = 0; tentativa < TENTATIVAS_MAX; tentativa++) {
         conte(contas, assente_aberto(e, w.t, m, n, fios_para(m, n, fios)));
         desconte_disparos(z, w.t, m, n);
         if (eh_recorrente(e, m, n))
             return true;
-        if (margem > POTENCIAL_MAX / 2 || !acrescente_margem(e, z, m, n, margem))
+        margem = dobrada(margem);
+        if (!acrescente_margem(e, z, m, n, margem))
             return false;
     }
+    return false;
 }
 
 // The plain way, keeping z: S(6) = 6 - L u1, so 6 - S(6) = L u1, and its settling is
@@ -139,7 +169,7 @@ bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             e[i][j] = 6 - e[i][j];
-    return assente_e_certifique(e, z, m, n, fios, 0, contas);
+    return assente_e_certifique(e, z, m, n, fios, Margem{0, 0}, contas);
 }
 
 // The coarse potential read at (x, y) in its own cell units, 0 past its edge.
@@ -163,15 +193,10 @@ double interpole(const Tabuleiro &zc, std::int32_t mc, std::int32_t nc, double x
 
 // What a level tells the next one up about its estimate's error.
 struct Erro {
-    double inclinacao; // of the part that grows with the distance to the edge, per cell
-    std::int32_t maximo; // of what is left, z* - estimate, over the cells
+    double inclinacao;    // of the part that grows with the distance to the edge, per cell
+    double por_distancia; // the most that is left, z* - estimate, over the distance
 };
 
-// Distance of (i, j) to the nearest outside cell.
-std::int32_t distancia(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
-{
-    return std::min(std::min(i + 1, m - i), std::min(j + 1, n - j));
-}
 
 // z from the coarse z: both boards span the same square, the edge (where the potential is 0)
 // one cell past their last cells. The coarse board misses the fine one's potential mostly by
@@ -201,24 +226,32 @@ Erro meca_erro(const Tabuleiro &z, const Tabuleiro &z0, std::int32_t m, std::int
 {
     double produto = 0;
     double quadrado = 0;
-    std::int32_t maximo = 0;
+    double maximo = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
             const std::int32_t resto = z[i][j] - z0[i][j];
             const double d = distancia(i, j, m, n);
             produto += (resto + usada * d) * d;
             quadrado += d * d;
-            maximo = std::max(maximo, resto);
+            maximo = std::max(maximo, (resto - MARGEM_INICIAL.constante) / d);
         }
-    return {produto / quadrado, maximo};
+    // The slope measured swings from one level to the next; half of the change is kept.
+    return {(produto / quadrado + usada) / 2, maximo};
 }
 
-// The error grows with the side, and a failed test costs a settling: the margin starts well
-// above the coarse board's error.
-std::int32_t margem_prevista(const Erro &erro_c)
+// The error over the distance hardly changes with the side, and a failed test costs a
+// settling: the margin starts above the coarse board's.
+Margem margem_prevista(const Erro &erro_c)
 {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(
-        3 * std::int64_t{erro_c.maximo} + MARGEM_INICIAL, POTENCIAL_MAX / 4));
+    return {1.25 * erro_c.por_distancia + MARGEM_INICIAL.por_distancia, MARGEM_INICIAL.constante};
+}
+
+// About half the side, of the same parity: the identities of odd and even sides differ at
+// their centre (a cell, or four), and each estimates its own kind best.
+std::int32_t lado_grosso(std::int32_t lado)
+{
+    const std::int32_t metade = lado / 2;
+    return metade % 2 == lado % 2 ? metade : metade - 1;
 }
 
 // The identity into e and z* into z, through the board of half the size while the sides
@@ -227,12 +260,12 @@ bool calcule_nivel(Tabuleiro e, Tabuleiro z, Erro &erro, std::int32_t m, std::in
                    std::int32_t fios, ContasDaIdentidade &contas)
 {
     contas.niveis++;
-    erro = {INCLINACAO_INICIAL, 0};
+    erro = {INCLINACAO_INICIAL, POR_DISTANCIA_INICIAL};
     if (std::min(m, n) < LADO_DA_BASE)
         return calcule_pela_base(e, z, m, n, fios, contas);
-    const std::int32_t mc = (m - 1) / 2;
-    const std::int32_t nc = (n - 1) / 2;
-    Erro erro_c{0, 0};
+    const std::int32_t mc = lado_grosso(m);
+    const std::int32_t nc = lado_grosso(n);
+    Erro erro_c{INCLINACAO_INICIAL, 0};
     {
         Quadro ec;
         Quadro zc;
@@ -291,7 +324,7 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
     const std::int32_t f = fios_pedidos(fios);
     const bool ok = calcule_e_copie(
         e, m, n, [&](Tabuleiro r, Tabuleiro z) {
-            Erro erro{0, 0};
+            Erro erro{INCLINACAO_INICIAL, 0};
             return calcule_nivel(r, z, erro, m, n, f, c);
         });
     if (contas != nullptr)

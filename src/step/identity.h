@@ -10,7 +10,7 @@
 struct ContasDaIdentidade {
     std::int32_t niveis;      // boards computed, from the coarsest up
     std::int32_t tentativas;  // settlings, retries with a larger margin included
-    std::int64_t varreduras;  // sweeps of every settling
+    std::int64_t rodadas;     // rounds of sweeps of every settling
     std::int64_t disparos;    // firings of every settling
 };
 

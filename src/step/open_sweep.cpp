@@ -11,28 +11,32 @@
 
 namespace {
 
-// A barrier that spins a while before it yields: a sweep of a band takes microseconds, and
-// a sleeping thread takes longer than that to wake.
+// A barrier that spins a while before it sleeps: a round of a band takes tens of
+// microseconds, about what a sleeping thread takes to wake; on a busy machine the sleep
+// leaves the processor to the threads still working.
 class Barreira {
   public:
     explicit Barreira(std::int32_t total) : total_(total) {}
     void espere()
     {
-        const std::int64_t g = geracao_.load(std::memory_order_acquire);
+        const std::uint32_t g = geracao_.load(std::memory_order_acquire);
         if (chegaram_.fetch_add(1, std::memory_order_acq_rel) + 1 == total_) {
             chegaram_.store(0, std::memory_order_relaxed);
             geracao_.store(g + 1, std::memory_order_release);
+            geracao_.notify_all();
             return;
         }
-        for (std::int32_t k = 0; geracao_.load(std::memory_order_acquire) == g; k++)
-            if (k >= GIROS)
-                std::this_thread::yield();
+        for (std::int32_t k = 0; k < GIROS; k++)
+            if (geracao_.load(std::memory_order_acquire) != g)
+                return;
+        while (geracao_.load(std::memory_order_acquire) == g)
+            geracao_.wait(g, std::memory_order_acquire);
     }
 
   private:
-    static constexpr std::int32_t GIROS = 4096;
+    static constexpr std::int32_t GIROS = 20000;
     std::atomic<std::int32_t> chegaram_{0};
-    std::atomic<std::int64_t> geracao_{0};
+    std::atomic<std::uint32_t> geracao_{0};
     std::int32_t total_;
 };
 
@@ -82,6 +86,7 @@ struct Varredura {
     }
 };
 
+constexpr std::int32_t VARREDURAS_POR_RODADA = 4;
 constexpr std::int32_t CIMA = 0;
 constexpr std::int32_t BAIXO = 1;
 
@@ -181,10 +186,6 @@ void limpe(std::int32_t *linha, std::int32_t n)
 // One sweep of the band, top to bottom; a row fires what it holds when its turn comes.
 std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
 {
-    for (const std::int32_t lado : {CIMA, BAIXO}) {
-        s.tem_borda[s.lugar(paridade, t, lado)] = 0;
-        limpe(s.borda(paridade, t, lado), s.n);
-    }
     std::fill(r.descarte.begin(), r.descarte.end(), 0);
     std::int64_t total = 0;
     const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
@@ -204,6 +205,24 @@ std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Ra
     return total;
 }
 
+// A band sweeps itself several times between two exchanges with its neighbours: the
+// barrier is paid once a round, and most grains stay inside the band that fired them.
+std::int64_t rode_rodada(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
+{
+    for (const std::int32_t lado : {CIMA, BAIXO}) {
+        s.tem_borda[s.lugar(paridade, t, lado)] = 0;
+        limpe(s.borda(paridade, t, lado), s.n);
+    }
+    std::int64_t total = 0;
+    for (std::int32_t k = 0; k < VARREDURAS_POR_RODADA; k++) {
+        const std::int64_t disparos = varra_faixa(s, t, paridade, r);
+        total += disparos;
+        if (disparos == 0)
+            break;
+    }
+    return total;
+}
+
 void rode_faixa(Varredura &s, std::int32_t t)
 {
     Rascunho r{std::vector<std::int32_t>(static_cast<std::size_t>(s.n) + 2, 0),
@@ -213,7 +232,7 @@ void rode_faixa(Varredura &s, std::int32_t t)
         if (varredura > 0)
             receba(s, t, 1 - paridade);
         s.disparos[static_cast<std::size_t>(paridade * s.fios + t)] =
-            varra_faixa(s, t, paridade, r);
+            rode_rodada(s, t, paridade, r);
         s.barreira.espere();
         std::int64_t todos = 0;
         for (std::int32_t u = 0; u < s.fios; u++)

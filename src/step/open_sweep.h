@@ -10,7 +10,8 @@
 
 // What one settling did.
 struct Assentamento {
-    std::int64_t varreduras; // sweeps over the board, the last one firing nothing
+    std::int64_t rodadas;  // rounds of sweeps between two exchanges of the bands, the last
+                           // one firing nothing
     std::int64_t disparos;   // firings, every cell's summed
 };
 

@@ -56,13 +56,9 @@ inline std::string tabela(const Tabuleiro &tab, int m, int n)
     return s;
 }
 
-// The gray formula in its written order, the sum accumulated in a double.
-inline std::string imagem(const Tabuleiro &tab, int m, int n)
+// The gray formula in its written order, with the mean of a board of soma grains.
+inline std::string imagem_com_soma(const Tabuleiro &tab, int m, int n, double soma)
 {
-    double soma = 0;
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++)
-            soma += static_cast<double>(tab[i][j]);
     double media = soma / (static_cast<double>(n) * static_cast<double>(m));
     std::string s;
     acrescente(s, "P2\n%lld %lld\n255\n", n, m);
@@ -81,6 +77,16 @@ inline std::string imagem(const Tabuleiro &tab, int m, int n)
         s += '\n';
     }
     return s;
+}
+
+// The same with the board's own mean, the sum accumulated in a double.
+inline std::string imagem(const Tabuleiro &tab, int m, int n)
+{
+    double soma = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            soma += static_cast<double>(tab[i][j]);
+    return imagem_com_soma(tab, m, n, soma);
 }
 
 // The step as first written: scatter into a cleared board, cell by cell.
@@ -112,6 +118,39 @@ inline int passo(Tabuleiro t, Tabuleiro a, Tabuleiro novo, int m, int n, int ins
                 novo[i + 1][j]++;
             if (j < n - 1)
                 novo[i][j + 1]++;
+        }
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            t[i][j] = novo[i][j];
+    return tombos;
+}
+
+// The open border, as plainly: every cell topples at 4 and gives one grain to each of its
+// four sides; a grain given past the edge is simply not written anywhere.
+inline int passo_aberto(Tabuleiro t, Tabuleiro a, Tabuleiro novo, int m, int n, int instante,
+                        int &novas)
+{
+    novas = 0;
+    int tombos = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            novo[i][j] = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++) {
+            if (t[i][j] < 4) {
+                novo[i][j] += t[i][j];
+                continue;
+            }
+            novo[i][j] += t[i][j] - 4;
+            tombos++;
+            if (a[i][j] == -1) {
+                novas++;
+                a[i][j] = instante;
+            }
+            const int vizinhos[4][2] = {{i - 1, j}, {i + 1, j}, {i, j - 1}, {i, j + 1}};
+            for (const auto &v : vizinhos)
+                if (v[0] >= 0 && v[0] < m && v[1] >= 0 && v[1] < n)
+                    novo[v[0]][v[1]]++;
         }
     for (int i = 0; i < m; i++)
         for (int j = 0; j < n; j++)
