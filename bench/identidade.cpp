@@ -35,11 +35,11 @@ int mede(std::int32_t lado, std::int32_t fios, bool simples)
         std::fprintf(stderr, "falhou em %d x %d\n", lado, lado);
         return 1;
     }
-    std::printf("%-8s %6d x %-6d %9.2f s %12lld graos", simples ? "simples" : "rapido", lado,
-                lado, t, static_cast<long long>(total_matriz(e, lado, lado)));
+    std::printf("%-8s %6d x %-6d %9.2f s %12lld graos", simples ? "simples" : "rapido", lado, lado,
+                t, static_cast<long long>(total_matriz(e, lado, lado)));
     if (!simples)
-        std::printf("  %2d niveis %3d assentamentos %8lld rodadas %14lld disparos",
-                    c.niveis, c.tentativas, static_cast<long long>(c.rodadas),
+        std::printf("  %2d niveis %3d assentamentos %8lld rodadas %14lld disparos", c.niveis,
+                    c.tentativas, static_cast<long long>(c.rodadas),
                     static_cast<long long>(c.disparos));
     std::printf("\n");
     std::fflush(stdout);

@@ -63,8 +63,8 @@ TEST(Identidade, GraosPublicados)
 TEST(Identidade, LeisDoGrupo)
 {
     std::mt19937 r(2024);
-    const std::int32_t lados[][2] = {{1, 1}, {1, 7}, {2, 9}, {5, 5}, {8, 13}, {31, 17}, {40, 64},
-                                     {64, 64}, {70, 33}, {130, 97}};
+    const std::int32_t lados[][2] = {{1, 1},   {1, 7},   {2, 9},   {5, 5},   {8, 13},
+                                     {31, 17}, {40, 64}, {64, 64}, {70, 33}, {130, 97}};
     for (const auto &l : lados) {
         const std::int32_t m = l[0];
         const std::int32_t n = l[1];
@@ -82,7 +82,7 @@ TEST(Identidade, LeisDoGrupo)
 // thin ones, and one above 128: the fast way gives the plain way's board.
 TEST(Identidade, RapidaIgualASimples)
 {
-    const std::int32_t lados[][2] = {{32, 32}, {33, 33}, {63, 63}, {64, 64}, {100, 100},
+    const std::int32_t lados[][2] = {{32, 32},  {33, 33},  {63, 63}, {64, 64},  {100, 100},
                                      {127, 61}, {40, 200}, {3, 150}, {150, 31}, {150, 141}};
     for (const auto &l : lados) {
         const std::int32_t m = l[0];

@@ -143,10 +143,10 @@ TEST(BordaAberta, AssentamentoIgualAoSimples)
         std::vector<std::int64_t> odo_simples(cel.size(), 0);
         const std::int64_t disparos = assente_simples(v, odo_simples, m, n);
         const std::int32_t fios = 1 + static_cast<std::int32_t>(k % 7) * 3;
-        const Assentamento a = assente_aberto(Tabuleiro(cel.data(), n, m),
-                                              Tabuleiro(odo.data(), n, m), m, n, fios);
-        const std::string caso = std::to_string(m) + "x" + std::to_string(n) + " fios " +
-                                 std::to_string(fios);
+        const Assentamento a =
+            assente_aberto(Tabuleiro(cel.data(), n, m), Tabuleiro(odo.data(), n, m), m, n, fios);
+        const std::string caso =
+            std::to_string(m) + "x" + std::to_string(n) + " fios " + std::to_string(fios);
         EXPECT_EQ(a.disparos, disparos) << caso;
         EXPECT_EQ(std::vector<std::int64_t>(cel.begin(), cel.end()), v) << caso;
         EXPECT_EQ(std::vector<std::int64_t>(odo.begin(), odo.end()), odo_simples) << caso;

@@ -161,8 +161,8 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
 
 // The plain way, keeping z: S(6) = 6 - L u1, so 6 - S(6) = L u1, and its settling is
 // L (u1 - u2).
-bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
-                       std::int32_t fios, ContasDaIdentidade &contas)
+bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n, std::int32_t fios,
+                       ContasDaIdentidade &contas)
 {
     preencha(e, m, n, 6);
     conte(contas, assente_aberto(e, z, m, n, fios_para(m, n, fios)));
@@ -196,7 +196,6 @@ struct Erro {
     double inclinacao;    // of the part that grows with the distance to the edge, per cell
     double por_distancia; // the most that is left, z* - estimate, over the distance
 };
-
 
 // z from the coarse z: both boards span the same square, the edge (where the potential is 0)
 // one cell past their last cells. The coarse board misses the fine one's potential mostly by
@@ -298,8 +297,8 @@ bool cabe_no_limite(std::int32_t m, std::int32_t n)
 }
 
 // The identity, computed on its own cells and copied into e (whose rows may be far apart).
-template <typename Calculo> bool calcule_e_copie(Tabuleiro e, std::int32_t m, std::int32_t n,
-                                                 Calculo calculo)
+template <typename Calculo>
+bool calcule_e_copie(Tabuleiro e, std::int32_t m, std::int32_t n, Calculo calculo)
 {
     if (!cabe_no_limite(m, n))
         return false;
@@ -322,11 +321,10 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
 {
     ContasDaIdentidade c{0, 0, 0, 0};
     const std::int32_t f = fios_pedidos(fios);
-    const bool ok = calcule_e_copie(
-        e, m, n, [&](Tabuleiro r, Tabuleiro z) {
-            Erro erro{INCLINACAO_INICIAL, 0};
-            return calcule_nivel(r, z, erro, m, n, f, c);
-        });
+    const bool ok = calcule_e_copie(e, m, n, [&](Tabuleiro r, Tabuleiro z) {
+        Erro erro{INCLINACAO_INICIAL, 0};
+        return calcule_nivel(r, z, erro, m, n, f, c);
+    });
     if (contas != nullptr)
         *contas = c;
     return ok;
@@ -337,7 +335,5 @@ bool calcule_identidade_simples(Tabuleiro e, std::int32_t m, std::int32_t n, std
     ContasDaIdentidade c{0, 0, 0, 0};
     const std::int32_t f = fios_pedidos(fios);
     return calcule_e_copie(
-        e, m, n, [&](Tabuleiro r, Tabuleiro z) {
-            return calcule_pela_base(r, z, m, n, f, c);
-        });
+        e, m, n, [&](Tabuleiro r, Tabuleiro z) { return calcule_pela_base(r, z, m, n, f, c); });
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <latch>
 #include <cstring>
 #include <exception>
+#include <latch>
 #include <new>
 #include <thread>
 #include <vector>
@@ -198,8 +198,7 @@ std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Ra
             continue;
         }
         const Destinos d{s.v[i], s.odometro.c != nullptr ? s.odometro[i] : descarte(r, 2, s.n),
-                         vizinha(s, r, t, paridade, i, CIMA),
-                         vizinha(s, r, t, paridade, i, BAIXO)};
+                         vizinha(s, r, t, paridade, i, CIMA), vizinha(s, r, t, paridade, i, BAIXO)};
         total += dispare(d, r.k.data(), s.n);
     }
     return total;

@@ -12,7 +12,7 @@
 struct Assentamento {
     std::int64_t rodadas;  // rounds of sweeps between two exchanges of the bands, the last
                            // one firing nothing
-    std::int64_t disparos;   // firings, every cell's summed
+    std::int64_t disparos; // firings, every cell's summed
 };
 
 // Settles the m x n board v on the open border with up to fios threads (1 or more), adding

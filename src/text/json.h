@@ -12,7 +12,7 @@ struct Resumo {
     std::int32_t instante; // the last one
     std::int64_t espalhamentos;
     std::int32_t nunca_ativadas;
-    const char *desfecho; // "finito", "infinito" or "limite"
+    const char *desfecho;        // "finito", "infinito" or "limite"
     const char *borda = nullptr; // "fechada" or "aberta"; null when the user named none
     std::int64_t perdidos = 0;   // grains lost past the open border
 };

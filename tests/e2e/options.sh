@@ -55,6 +55,11 @@ valor na versao|--version=2|a opcao --version nao aceita valor
 prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
 lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
+borda desconhecida|-b furada|borda desconhecida: "furada" (fechada ou aberta)
+borda vazia|--borda=|borda desconhecida: "" (fechada ou aberta)
+borda sem valor|-b|a opcao -b exige um valor
+identidade na borda fechada|--identidade -b fechada|a opcao --identidade exige a borda aberta (-b aberta)
+identidade com valor|--identidade=1|a opcao --identidade nao aceita valor
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1
