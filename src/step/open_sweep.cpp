@@ -57,7 +57,7 @@ struct Varredura {
     std::vector<std::int64_t> disparos;  // [parity][thread]
     std::vector<std::uint8_t> ativa;     // a row that may hold a cell of 4 or more
     Barreira barreira;
-    std::int64_t varreduras = 0;      // written by thread 0 alone, read after the join
+    std::int64_t rodadas = 0;         // written by thread 0 alone, read after the join
     std::int64_t disparos_totais = 0; // likewise
 
     Varredura(Tabuleiro tab, Tabuleiro odo, std::int32_t linhas, std::int32_t colunas,
@@ -79,6 +79,11 @@ struct Varredura {
                 static_cast<std::size_t>(t)) *
                    2 +
                static_cast<std::size_t>(lado);
+    }
+    std::size_t conta(std::int32_t paridade, std::int32_t t) const
+    {
+        return static_cast<std::size_t>(paridade) * static_cast<std::size_t>(fios) +
+               static_cast<std::size_t>(t);
     }
     std::int32_t *borda(std::int32_t paridade, std::int32_t t, std::int32_t lado)
     {
@@ -226,18 +231,17 @@ void rode_faixa(Varredura &s, std::int32_t t)
 {
     Rascunho r{std::vector<std::int32_t>(static_cast<std::size_t>(s.n) + 2, 0),
                std::vector<std::int32_t>(static_cast<std::size_t>(s.n) * 3, 0)};
-    for (std::int64_t varredura = 0;; varredura++) {
-        const auto paridade = static_cast<std::int32_t>(varredura & 1);
-        if (varredura > 0)
+    for (std::int64_t rodada = 0;; rodada++) {
+        const auto paridade = static_cast<std::int32_t>(rodada & 1);
+        if (rodada > 0)
             receba(s, t, 1 - paridade);
-        s.disparos[static_cast<std::size_t>(paridade * s.fios + t)] =
-            rode_rodada(s, t, paridade, r);
+        s.disparos[s.conta(paridade, t)] = rode_rodada(s, t, paridade, r);
         s.barreira.espere();
         std::int64_t todos = 0;
         for (std::int32_t u = 0; u < s.fios; u++)
-            todos += s.disparos[static_cast<std::size_t>(paridade * s.fios + u)];
+            todos += s.disparos[s.conta(paridade, u)];
         if (t == 0) {
-            s.varreduras = varredura + 1;
+            s.rodadas = rodada + 1;
             s.disparos_totais += todos;
         }
         if (todos == 0)
@@ -283,11 +287,11 @@ Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std
     if (f > 1) {
         Varredura s(v, odometro, m, n, f);
         if (rode_em_faixas(s))
-            return {s.varreduras, s.disparos_totais};
+            return {s.rodadas, s.disparos_totais};
     }
     Varredura s(v, odometro, m, n, 1);
     rode_faixa(s, 0);
-    return {s.varreduras, s.disparos_totais};
+    return {s.rodadas, s.disparos_totais};
 }
 
 namespace {
