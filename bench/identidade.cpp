@@ -1,7 +1,7 @@
 // The identity of the open board's sandpile group: wall time of the fast way (estimate from
 // the board of half the size, certificate, retries) and, up to a side, of the plain way.
 //   areia_identidade [--fios N] [--simples ATE] LADO...
-// prints one line per side: side, seconds, grains, levels, settlings, sweeps, firings.
+// prints one line per side: side, seconds, grains, levels, settlings, rounds of sweeps, firings.
 #include "step/identity.h"
 
 #include <chrono>

@@ -72,13 +72,19 @@ confira "identidade 5 x 5: resumo da borda" grep -qx 'Borda aberta: 0 graos cair
 mkdir png && (cd png && echo '128 128 -1' | "$bin" --identidade -rs -f png -e cores -a 0 -d . >/dev/null 2>&1)
 (cd png && echo '128 128 -1' | "$bin" --identidade -r -f png -e cores -a 0 >/dev/null)
 confira "identidade 128 x 128: um PNG" bash -c "file png/img000001.png | grep -q 'PNG image data, 128 x 128'"
+if echo '9 9 -1' | "$bin" --identidade -rs -g id.gif >/dev/null 2>gif.err; then
+  confira "identidade: a animacao" bash -c "file id.gif | grep -q 'GIF image data'"
+else
+  confira "identidade: sem GIF so nesta versao" grep -q 'compilada sem GIF' gif.err
+fi
 
 # Bad input with --identidade: grains given are a run error (status 1), named where they are.
 printf '3 3\n1 1 2\n-1\n' | "$bin" --identidade -s >graos.out 2>graos.err
 confira "identidade com graos: status 1" [ $? = 1 ]
 confira "identidade com graos: mensagem" grep -qx 'areia: linha 2: com --identidade a entrada so traz as dimensoes e o -1; encontrou "1"' graos.err
 printf '3 3' | "$bin" --identidade -rs >sem_fim.out 2>sem_fim.err
-confira "identidade sem -1: aviso e roda" bash -c "[ \$? = 0 ] || true; grep -q 'a entrada terminou sem o marcador -1' sem_fim.err && grep -q '^Tabuleiro 3 x 3, 12 graos.' sem_fim.out"
+confira "identidade sem -1: status 0" [ $? = 0 ]
+confira "identidade sem -1: aviso e roda" bash -c "grep -q 'a entrada terminou sem o marcador -1' sem_fim.err && grep -q '^Tabuleiro 3 x 3, 12 graos.' sem_fim.out"
 printf '2 2 -1 3 3 0 0 1 -1' | "$bin" --identidade -L -j >lote_ruim.json 2>lote_ruim.err
 confira "identidade em lote com graos: para na 2" bash -c "[ \"\$(wc -l <lote_ruim.json)\" = 1 ] && grep -q 'configuracao 2: linha 1: com --identidade' lote_ruim.err"
 
