@@ -30,13 +30,15 @@ constexpr std::int32_t LADO_DA_BASE = 32;
 // every potential is reached long before the last try.
 constexpr struct {
     double por_distancia;
+    std::int32_t teto;
     std::int32_t constante;
-} MARGEM_INICIAL{0.05, 8};
+} MARGEM_INICIAL{0.05, 8, 8};
 constexpr std::int32_t TENTATIVAS_MAX = 40;
 // The slope of the estimate's error (see estime_potencial) where no level has measured it.
 constexpr double INCLINACAO_INICIAL = 1.0;
 // And of what is left over the distance (see margem_prevista).
 constexpr double POR_DISTANCIA_INICIAL = 0.5;
+constexpr std::int32_t TETO_INICIAL = 16; // and of the most that is left
 // No z comes near it: the deepest potential of a 65535-cell side is about 7.4e8.
 constexpr std::int64_t POTENCIAL_MAX = std::int64_t{1} << 30;
 
@@ -113,6 +115,7 @@ void desconte_disparos(Tabuleiro z, Tabuleiro w, std::int32_t m, std::int32_t n)
 // little more than they must.
 struct Margem {
     double por_distancia;
+    std::int32_t teto; // of the part that grows: the error does not grow for ever inward
     std::int32_t constante;
 };
 
@@ -122,8 +125,9 @@ bool acrescente_margem(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
 {
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
+            const double rampa = std::ceil(margem.por_distancia * distancia(i, j, m, n));
             const double v = static_cast<double>(z[i][j]) + margem.constante +
-                             std::ceil(margem.por_distancia * distancia(i, j, m, n));
+                             std::min(rampa, static_cast<double>(margem.teto));
             if (!(v < static_cast<double>(POTENCIAL_MAX)))
                 return false;
             z[i][j] = static_cast<std::int32_t>(v);
@@ -134,6 +138,9 @@ bool acrescente_margem(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
 Margem dobrada(const Margem &margem)
 {
     return {std::max(2 * margem.por_distancia, MARGEM_INICIAL.por_distancia),
+            static_cast<std::int32_t>(std::min<std::int64_t>(
+                std::max(2 * std::int64_t{margem.teto}, std::int64_t{MARGEM_INICIAL.teto}),
+                POTENCIAL_MAX / 4)),
             std::max(2 * margem.constante, MARGEM_INICIAL.constante)};
 }
 
@@ -144,8 +151,7 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
     Quadro w;
     if (!aloque(w, m, n))
         return false;
-    if ((margem.constante != 0 || margem.por_distancia != 0) &&
-        !acrescente_margem(e, z, m, n, margem))
+    if (margem.constante != 0 && !acrescente_margem(e, z, m, n, margem))
         return false;
     for (std::int32_t tentativa = 0; tentativa < TENTATIVAS_MAX; tentativa++) {
         conte(contas, assente_aberto(e, w.t, m, n, fios_para(m, n, fios)));
@@ -169,7 +175,7 @@ bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             e[i][j] = 6 - e[i][j];
-    return assente_e_certifique(e, z, m, n, fios, Margem{0, 0}, contas);
+    return assente_e_certifique(e, z, m, n, fios, Margem{0, 0, 0}, contas);
 }
 
 // The coarse potential read at (x, y) in its own cell units, 0 past its edge.
@@ -195,6 +201,7 @@ double interpole(const Tabuleiro &zc, std::int32_t mc, std::int32_t nc, double x
 struct Erro {
     double inclinacao;    // of the part that grows with the distance to the edge, per cell
     double por_distancia; // the most that is left, z* - estimate, over the distance
+    std::int32_t maximo;  // the most that is left
 };
 
 // z from the coarse z: both boards span the same square, the edge (where the potential is 0)
@@ -226,6 +233,7 @@ Erro meca_erro(const Tabuleiro &z, const Tabuleiro &z0, std::int32_t m, std::int
     double produto = 0;
     double quadrado = 0;
     double maximo = 0;
+    std::int32_t resto_max = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
             const std::int32_t resto = z[i][j] - z0[i][j];
@@ -233,16 +241,20 @@ Erro meca_erro(const Tabuleiro &z, const Tabuleiro &z0, std::int32_t m, std::int
             produto += (resto + usada * d) * d;
             quadrado += d * d;
             maximo = std::max(maximo, (resto - MARGEM_INICIAL.constante) / d);
+            resto_max = std::max(resto_max, resto);
         }
     // The slope measured swings from one level to the next; half of the change is kept.
-    return {(produto / quadrado + usada) / 2, maximo};
+    return {(produto / quadrado + usada) / 2, maximo, resto_max};
 }
 
-// The error over the distance hardly changes with the side, and a failed test costs a
-// settling: the margin starts above the coarse board's.
+// Near the edge the error over the distance hardly changes with the side; inward the error
+// grows about as the side. A failed test costs a settling: the margin starts above the
+// coarse board's error, on both counts.
 Margem margem_prevista(const Erro &erro_c)
 {
-    return {1.25 * erro_c.por_distancia + MARGEM_INICIAL.por_distancia, MARGEM_INICIAL.constante};
+    const std::int64_t teto = 3 * std::int64_t{erro_c.maximo} + MARGEM_INICIAL.teto;
+    return {1.25 * erro_c.por_distancia + MARGEM_INICIAL.por_distancia,
+            static_cast<std::int32_t>(std::min(teto, POTENCIAL_MAX / 4)), MARGEM_INICIAL.constante};
 }
 
 // About half the side, of the same parity: the identities of odd and even sides differ at
@@ -259,12 +271,12 @@ bool calcule_nivel(Tabuleiro e, Tabuleiro z, Erro &erro, std::int32_t m, std::in
                    std::int32_t fios, ContasDaIdentidade &contas)
 {
     contas.niveis++;
-    erro = {INCLINACAO_INICIAL, POR_DISTANCIA_INICIAL};
+    erro = {INCLINACAO_INICIAL, POR_DISTANCIA_INICIAL, TETO_INICIAL};
     if (std::min(m, n) < LADO_DA_BASE)
         return calcule_pela_base(e, z, m, n, fios, contas);
     const std::int32_t mc = lado_grosso(m);
     const std::int32_t nc = lado_grosso(n);
-    Erro erro_c{INCLINACAO_INICIAL, 0};
+    Erro erro_c{INCLINACAO_INICIAL, 0, 0};
     {
         Quadro ec;
         Quadro zc;
@@ -322,7 +334,7 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
     ContasDaIdentidade c{0, 0, 0, 0};
     const std::int32_t f = fios_pedidos(fios);
     const bool ok = calcule_e_copie(e, m, n, [&](Tabuleiro r, Tabuleiro z) {
-        Erro erro{INCLINACAO_INICIAL, 0};
+        Erro erro{INCLINACAO_INICIAL, 0, 0};
         return calcule_nivel(r, z, erro, m, n, f, c);
     });
     if (contas != nullptr)
