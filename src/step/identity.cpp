@@ -2,16 +2,17 @@
 // neighbour, nothing past the edge): firing the cells z[x] times each takes L z from the
 // board. The identity e is L z* for one integer z* (it is in the class of the empty board),
 // and for any integer z >= z* the settling of L z is e itself, with odometer z - z* (the least
-// action principle: no settling fires a cell more than it must). A z below z* somewhere gives
-// a stable board of the same class that is not recurrent, so the result is checked every
-// time: the identity is the one recurrent board of its class, and the burning test tells a
-// recurrent board. When it fails, a margin added to every cell of z (grains on the border
-// only: L of a constant) raises z, and the settling goes on from where it stopped.
+// action principle: no settling fires a cell more than it must). A z below z* somewhere may
+// give a stable board of the same class that is not the identity; but the identity is the one
+// recurrent board of its class, so a result with 0 to 3 grains everywhere that passes the
+// burning test is the identity, whatever z was. The test is made every time; when it fails, a
+// larger margin is added to z and the settling goes on from where it stopped.
 //
-// z* comes from the board of half the size: its own z*, scaled as a potential (by the square
-// of the ratio of the sides), interpolated and rounded, misses the fine one by a little, and
-// settling what is left costs a few sweeps where the plain way costs one per grain of the
-// deepest odometer.
+// z* comes from the board of about half the side: its own z*, scaled as a potential (by the
+// square of the ratio of the sides), interpolated and rounded, plus a ramp with the distance to
+// the edge that the coarse board measured, misses the fine one by a little; the margin covers
+// that, and settling what is left costs a few thousand sweeps where the plain way costs one
+// per firing of the deepest cell (a tenth of the side squared).
 #include "step/identity.h"
 
 #include "step/open_sweep.h"
