@@ -219,9 +219,10 @@ bool estime_potencial(Tabuleiro z, std::int32_t m, std::int32_t n, const Tabulei
         for (std::int32_t j = 0; j < n; j++) {
             const double v = escala * interpole(zc, mc, nc, (i + 1) * rx - 1, (j + 1) * ry - 1) +
                              inclinacao * distancia(i, j, m, n);
-            if (!(v >= 0 && v < static_cast<double>(POTENCIAL_MAX)))
+            if (!(v < static_cast<double>(POTENCIAL_MAX)))
                 return false;
-            z[i][j] = static_cast<std::int32_t>(std::lround(v));
+            // z* is never below 0; a negative slope must not take the estimate there.
+            z[i][j] = static_cast<std::int32_t>(std::lround(std::max(v, 0.0)));
         }
     return true;
 }
