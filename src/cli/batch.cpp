@@ -1,6 +1,6 @@
 #include "cli/batch.h"
 
-#include "cli/reader.h"
+#include "cli/input.h"
 #include "cli/signals.h"
 
 namespace {
@@ -34,7 +34,7 @@ bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, Memoria &mem, std::int
     if (!ex.op.json)
         mostre_banner(ex.con);
     f.numero = ex.numero;
-    return leia_configuracao(tab, mem, m, n, f, ex.con.erros) && reserve_execucao(ex, tab, m, n);
+    return leia_entrada(tab, mem, m, n, f, ex.op, ex.con.erros) && reserve_execucao(ex, tab, m, n);
 }
 
 } // namespace

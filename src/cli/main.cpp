@@ -1,6 +1,7 @@
 // areia: reads a sandpile and lets it topple until it settles or every cell has toppled,
 // showing each instant as a table and as a PGM frame.
 #include "cli/batch.h"
+#include "cli/input.h"
 #include "cli/options.h"
 #include "cli/reader.h"
 #include "cli/signals.h"
@@ -129,7 +130,7 @@ int rode(const Opcoes &op, Execucao &ex)
     if (!op.json)
         mostre_banner(ex.con);
     Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
-    const bool lido = leia_configuracao(tab, memoria, m, n, f, stderr);
+    const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
     if (!lido || !reserve_execucao(ex, tab, m, n)) {

@@ -18,10 +18,11 @@
 
 namespace {
 
-constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLhV";
+constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLb:hV";
 constexpr int ATRASO = 256; // the long options without a short form
 constexpr int DESDE = 257;
 constexpr int PRIMEIRO = 258;
+constexpr int IDENTIDADE = 259;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -38,6 +39,8 @@ constexpr option LONGAS[] = {
     {"json", no_argument, nullptr, 'j'},
     {"lote", no_argument, nullptr, 'L'},
     {"primeiro", required_argument, nullptr, PRIMEIRO},
+    {"borda", required_argument, nullptr, 'b'},
+    {"identidade", no_argument, nullptr, IDENTIDADE},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -110,6 +113,17 @@ bool leia_formato(const char *texto, Formato &f, std::FILE *erros)
     return k >= 0;
 }
 
+bool leia_borda(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    const int k = posicao(texto, {"fechada", "aberta"});
+    if (k >= 0) {
+        op.borda = static_cast<Borda>(k);
+        op.borda_pedida = true;
+    } else
+        avise(erros, "borda desconhecida: \"%s\" (fechada ou aberta)", escapado(texto).c);
+    return k >= 0;
+}
+
 bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 {
 #ifndef AREIA_GIF
@@ -128,8 +142,19 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 #endif
 }
 
+// What the border allows: the identity exists on the open border only. (Options that make no
+// sense on the open border, where every pile settles, are refused here too.)
+bool borda_combina(const Opcoes &op, std::FILE *erros)
+{
+    if (op.identidade && op.borda != Borda::aberta) {
+        avise(erros, "a opcao --identidade exige a borda aberta (-b aberta)");
+        return false;
+    }
+    return true;
+}
+
 // The options seen, by their getopt code.
-using Vistas = bool[PRIMEIRO + 1];
+using Vistas = bool[IDENTIDADE + 1];
 
 bool vista(const Vistas &vistas, int c)
 {
@@ -149,6 +174,8 @@ const char *nome_longo(int c)
 // and a PGM has no colour.
 bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 {
+    if (!borda_combina(op, erros))
+        return false;
     for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
         if (op.lote && vistas[c]) {
             avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
@@ -168,6 +195,15 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
         return true;
     avise(erros, "a escala cores exige quadros PNG (-f png), ou -s com -g");
     return false;
+}
+
+// --identidade without -b means the open border.
+void aplique_borda_da_identidade(Opcoes &op)
+{
+    if (op.identidade && !op.borda_pedida) {
+        op.borda = Borda::aberta;
+        op.borda_pedida = true;
+    }
 }
 
 // PNG frames and the GIF are drawn, when no -e or -z says otherwise, so that a screen shows
@@ -287,6 +323,8 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case 's': op.sem_quadros = true; return true;
     case 'j': op.json = true; return true;
     case 'L': op.lote = true; return true;
+    case 'b': return leia_borda(arg, op, erros);
+    case IDENTIDADE: op.identidade = true; return true;
     default: return false;
     }
 }
@@ -418,6 +456,7 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
         return erro_de_uso(erros);
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
+    aplique_borda_da_identidade(op);
     if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros))
         return erro_de_uso(erros);
     aplique_padroes_das_imagens(op, vistas);
@@ -455,6 +494,13 @@ void mostre_ajuda(std::FILE *saida)
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
                "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
                "      --primeiro=N      o numero da primeira configuracao do lote (1)\n"
+               "                        (implica -r -s)\n"
+               "  -b, --borda=BORDA     fechada (padrao): nenhum grao sai do tabuleiro; aberta:\n"
+               "                        toda casa tomba com 4 graos e os que passam da borda\n"
+               "                        se perdem\n"
+               "      --identidade      a configuracao e a identidade do grupo do tabuleiro,\n"
+               "                        calculada; a entrada so traz as dimensoes (m n -1);\n"
+               "                        implica -b aberta\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

@@ -289,6 +289,27 @@ namespace {
 constexpr char BANNER[] = "Simulador de monte de areia\n";
 } // namespace
 
+bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
+{
+    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
+    bool ok = leia_dimensoes(l, m, n);
+    std::int32_t v = 0;
+    const Lido r = ok ? leia_numero(l, v) : Lido::numero;
+    if (ok && r == Lido::fim)
+        avise(l.erros, "aviso: %s: a entrada terminou sem o marcador -1; fim da lista", onde(l));
+    else if (ok && r == Lido::falha) {
+        explique(l, r, "o marcador -1");
+        ok = false;
+    } else if (ok && (r != Lido::numero || v != SENTINELA)) {
+        avise(l.erros,
+              "%s: com --identidade a entrada so traz as dimensoes e o -1; encontrou \"%s\"",
+              onde(l), l.texto);
+        ok = false;
+    }
+    f.linha = l.linha;
+    return ok;
+}
+
 void mostre_banner(std::FILE *saida)
 {
     std::fputs(BANNER, saida);

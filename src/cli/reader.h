@@ -32,6 +32,8 @@ struct Fonte {
 // batch) and the line.
 bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros);
+// Only the dimensions and the -1 (the cells are computed, not read): a cell given is an error.
+bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros);
 // Skips whitespace; true when the input ends there, or cannot be read (f.erro set, told on
 // erros).
 bool fonte_no_fim(Fonte &f, std::FILE *erros);

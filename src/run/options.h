@@ -1,6 +1,7 @@
 // What a user asks of a run, as one plain struct; the command line fills it.
 #pragma once
 
+#include "board/board.h"
 #include "picture/settings.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct Opcoes {
     bool lote;                       // many configurations, each after the last one's -1
     TipoEscala escala;               // of the frames
     TipoEscala escala_animacao;      // of the GIF
+    bool identidade;                 // the configuration is the identity of its board
+    bool borda_pedida;               // -b or --identidade given: the JSON names the border
+    Borda borda;
     Formato formato;
 };
 

@@ -26,6 +26,7 @@ struct Contagem {
     std::int64_t ativas;        // cells with an activation instant
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
     Fim fim;
+    std::int64_t graos_iniciais; // the open border loses the difference to the last board's
 };
 
 const char *desfecho(Fim fim)
@@ -35,6 +36,11 @@ const char *desfecho(Fim fim)
     case Fim::finito: return "Sistema finito.\nConfiguracao estavel:\n";
     default: return nullptr;
     }
+}
+
+const char *nome_da_borda(Borda b)
+{
+    return b == Borda::aberta ? "aberta" : "fechada";
 }
 
 const char *nome_do_desfecho(Fim fim)
@@ -53,7 +59,9 @@ void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const 
                    c.instante,
                    c.espalhamentos,
                    casas_de(m, n) - c.ativas,
-                   nome_do_desfecho(c.fim)};
+                   nome_do_desfecho(c.fim),
+                   ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
+                   c.graos_iniciais - total_matriz(tab, m, n)};
     escreva_resumo_json(ex.con, r);
 }
 
@@ -68,12 +76,15 @@ void mostre_no_resumo(Console &con, const Tabuleiro &tab, std::int32_t m, std::i
 }
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
-            const Contagem &c, Console &con, Espaco &esp)
+            const Contagem &c, Borda borda, Console &con, Espaco &esp)
 {
     const std::int64_t casas = casas_de(m, n);
     const std::int64_t nunca = casas - c.ativas;
-    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n,
-            static_cast<long long>(total_matriz(tab, m, n)));
+    const std::int64_t graos = total_matriz(tab, m, n);
+    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n, static_cast<long long>(graos));
+    if (borda == Borda::aberta)
+        imprima(con, "Borda aberta: %lld graos cairam do tabuleiro.\n",
+                static_cast<long long>(c.graos_iniciais - graos));
     imprima(con, "Simulacao encerrada no instante %d.\n", c.instante);
     imprima(con, "Total de espalhamentos ao longo do processo: %lld\n",
             static_cast<long long>(c.espalhamentos));
@@ -124,12 +135,13 @@ bool mostrado(const Opcoes &op, const Contagem &c)
            (op.a_cada > 0 && c.instante % op.a_cada == 0 && c.instante >= op.desde);
 }
 
+// On the open border every pile settles: that every cell has toppled tells nothing.
 Fim fim_do_passo(std::int64_t tombos, std::int64_t ativas, std::int64_t casas,
-                 std::int32_t instante, std::int32_t limite)
+                 std::int32_t instante, std::int32_t limite, Borda borda)
 {
     if (tombos == 0)
         return Fim::finito;
-    if (ativas == casas)
+    if (ativas == casas && borda == Borda::fechada)
         return Fim::infinito;
     return instante == limite ? Fim::limite : Fim::nenhum;
 }
@@ -168,7 +180,7 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
         c.espalhamentos += tombos;
         c.ativas += novas;
         c.instante++;
-        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
+        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda);
         mostrou = mostrado(ex.op, c);
         if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, mudou, ex);
@@ -224,12 +236,14 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.espaco.m = ex.espaco.n = 0;
 }
 
-std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
+std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                              Borda borda)
 {
     std::int64_t ativas = 0;
     for (std::int32_t i = 0; i < m; i++) {
         for (std::int32_t j = 0; j < n; j++) {
-            bool instavel = tab[i][j] >= grau(i, j, m, n);
+            const std::int32_t limiar = borda == Borda::aberta ? 4 : grau(i, j, m, n);
+            bool instavel = tab[i][j] >= limiar;
             ativ[i][j] = instavel ? 0 : -1;
             ativas += static_cast<std::int64_t>(instavel);
         }
@@ -282,7 +296,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         return;
     }
     Passo &passo = ex.passo;
-    prepare_passo(passo, tab, m, n); // its memory is reserved: it cannot fail here
+    prepare_passo(passo, tab, m, n, ex.op.borda); // its memory is reserved: it cannot fail
     Trecho mudou_fixo[DIM_MAX];
     Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
     std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
@@ -294,8 +308,8 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Tabuleiro ativ = ativ_fixo;
     if (grande(m, n))
         ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(n), m);
-    Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
-               ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
+    Contagem c{0, prepare_ativacao(tab, ativ, m, n, ex.op.borda), 0,
+               ex.op.limite == 0 ? Fim::limite : Fim::nenhum, total_matriz(tab, m, n)};
     bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
     ex.instante = c.instante;
     // A request that comes after the last instant's check is honoured all the same.
@@ -306,7 +320,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     if (ex.op.json)
         relate_em_json(tab, m, n, c, ex);
     else
-        relate(tab, ativ, m, n, c, ex.con, ex.espaco);
+        relate(tab, ativ, m, n, c, ex.op.borda, ex.con, ex.espaco);
 }
 
 bool pare_se_pedido(Execucao &ex)

@@ -40,9 +40,11 @@ struct Execucao {
 // A run into saida with the default options, frames into the working directory.
 void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros);
 
-// Fills ativ for the configuration read: 0 where a cell is already unstable, -1 elsewhere.
-// Returns how many cells got 0.
-std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n);
+// Fills ativ for the configuration read: 0 where a cell is already unstable (at its number of
+// neighbours on the closed border, at 4 on the open one), -1 elsewhere. Returns how many cells
+// got 0.
+std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                              Borda borda = Borda::fechada);
 
 // The frames' part of the options.
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op);

@@ -67,8 +67,12 @@ void escreva_resumo_json(Console &con, const Resumo &r)
     }
     imprima(con,
             "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-            "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"}\n",
+            "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"",
             r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
             static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
             r.desfecho);
+    if (r.borda != nullptr)
+        imprima(con, ",\"borda\":\"%s\",\"perdidos\":%lld", r.borda,
+                static_cast<long long>(r.perdidos));
+    imprima(con, "}\n");
 }

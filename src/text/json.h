@@ -13,10 +13,13 @@ struct Resumo {
     std::int32_t instante; // the last one
     std::int64_t espalhamentos;
     std::int64_t nunca_ativadas;
-    const char *desfecho; // "finito", "infinito" or "limite"
+    const char *desfecho;        // "finito", "infinito" or "limite"
+    const char *borda = nullptr; // "fechada" or "aberta"; null when the user named none
+    std::int64_t perdidos = 0;   // grains lost past the open border
 };
 
-// The keys in a fixed order: n (in a batch), arquivo (from a file), then the rest as above.
+// The keys in a fixed order: n (in a batch), arquivo (from a file), then the rest as above;
+// borda and perdidos only when borda is given.
 void escreva_resumo_json(Console &con, const Resumo &r);
 
 // A JSON string of the bytes of texto: quotes, backslashes and control characters escaped,

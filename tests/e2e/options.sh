@@ -69,6 +69,11 @@ diretorio antes do lote|-d x -L|a opcao --diretorio nao combina com --lote (um l
 atraso sem animacao|--atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
 atraso sem animacao com -s|-s --atraso 5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
 atraso no lote|-L --atraso=5|a opcao --atraso vale so com --animacao (-g), que grava o GIF
+borda desconhecida|-b furada|borda desconhecida: "furada" (fechada ou aberta)
+borda vazia|--borda=|borda desconhecida: "" (fechada ou aberta)
+borda sem valor|-b|a opcao -b exige um valor
+identidade na borda fechada|--identidade -b fechada|a opcao --identidade exige a borda aberta (-b aberta)
+identidade com valor|--identidade=1|a opcao --identidade nao aceita valor
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1

@@ -1,40 +1,33 @@
 // The whole program written the plain way, format by format, for differential tests:
-//   areia_simples [--aberta] < config   runs a configuration (valid input only); --aberta:
-//                                       the open border (threshold 4, grains past the edge lost)
-//   areia_simples --gere SEED           prints a random valid configuration
-// Boards of any size: the cells live in vectors sized from the dimensions read (a listed cell
-// outside them is kept, as the program keeps it, while it lies within 128 x 128).
+//   areia_simples < config       runs a configuration (valid input only)
+//   areia_simples --gere SEED    prints a random valid configuration
+//   areia_simples -b aberta ...  the same on the open border (its configurations: few grains)
 #include "reference/simples.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <vector>
 
 namespace {
 
-// Plain statics: this yardstick is not the product.
-std::vector<std::int32_t> celulas_tab, celulas_ativ, celulas_novo;
-Tabuleiro tab(nullptr, 0, 0), ativ(nullptr, 0, 0), novo(nullptr, 0, 0);
-bool aberta = false;
+Casas tab, ativ, novo; // plain statics: this yardstick is not the product
 
-void aloque(int m, int n)
-{
-    const int linhas = m > DIM_MAX ? m : DIM_MAX;
-    const int colunas = n > DIM_MAX ? n : DIM_MAX;
-    const auto k = static_cast<std::size_t>(linhas) * static_cast<std::size_t>(colunas);
-    celulas_tab.assign(k, 0);
-    celulas_ativ.assign(k, 0);
-    celulas_novo.assign(k, 0);
-    tab = Tabuleiro(celulas_tab.data(), colunas, linhas);
-    ativ = Tabuleiro(celulas_ativ.data(), colunas, linhas);
-    novo = Tabuleiro(celulas_novo.data(), colunas, linhas);
-}
+bool aberta = false;     // the open border
+double soma_inicial = 0; // where grains fall off, the frames keep the scale of instant 0
 
 int grau_simples(int i, int j, int m, int n)
 {
     return aberta ? 4 : (j > 0) + (i > 0) + (i < m - 1) + (j < n - 1);
+}
+
+long long graos_de(int m, int n)
+{
+    long long graos = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            graos += tab[i][j];
+    return graos;
 }
 
 void mostre(const Tabuleiro &t, int m, int n)
@@ -47,7 +40,9 @@ void quadro(int instante, const Tabuleiro &t, int m, int n)
     char nome[32];
     std::snprintf(nome, sizeof nome, "img%06d.pgm", instante);
     std::FILE *f = std::fopen(nome, "w");
-    std::fputs(simples::imagem(t, m, n).c_str(), f);
+    std::fputs((aberta ? simples::imagem_com_soma(t, m, n, soma_inicial) : simples::imagem(t, m, n))
+                   .c_str(),
+               f);
     std::fclose(f);
 }
 
@@ -65,11 +60,11 @@ int rode()
 {
     int m = 0, n = 0, i = 0, j = 0, v = 0;
     std::puts("Simulador de monte de areia");
-    if (std::scanf("%d %d", &m, &n) != 2 || m < 1 || n < 1)
+    if (std::scanf("%d %d", &m, &n) != 2)
         return 1;
-    aloque(m, n);
     while (std::scanf("%d", &i) == 1 && i != -1 && std::scanf("%d %d", &j, &v) == 2)
         tab[i][j] = v;
+    soma_inicial = static_cast<double>(graos_de(m, n));
     std::printf("Configuracao inicial\nInstante 0:\n");
     mostre(tab, m, n);
     quadro(0, tab, m, n);
@@ -79,22 +74,22 @@ int rode()
             ativ[i][j] = tab[i][j] >= grau_simples(i, j, m, n) ? 0 : -1;
             ativas += ativ[i][j] == 0;
         }
+    const long long iniciais = graos_de(m, n);
     int instante = 0, t = 0, a = 0;
     long long total = 0;
     for (;;) {
         t = passo(m, n, instante, a);
         total += t;
-        if (t == 0 || m * n - ativas <= a)
+        if (t == 0 || (!aberta && m * n - ativas <= a))
             break;
         ativas += a;
         instante++;
     }
-    long long graos = 0;
-    for (i = 0; i < m; i++)
-        for (j = 0; j < n; j++)
-            graos += tab[i][j];
+    const long long graos = graos_de(m, n);
     int nunca = m * n - ativas - a;
     std::printf("\nTabuleiro %d x %d, %lld graos.\n", m, n, graos);
+    if (aberta)
+        std::printf("Borda aberta: %lld graos cairam do tabuleiro.\n", iniciais - graos);
     std::printf("Simulacao encerrada no instante %d.\n", instante + 1);
     std::printf("Total de espalhamentos ao longo do processo: %lld\n", total);
     std::printf("Total de casas que nunca foram ativadas: %d (%.1f%%)\n", nunca,
@@ -117,7 +112,8 @@ int gere(unsigned semente)
     int m = 1 + ate(ate(4) == 0 ? 128 : 12);
     int n = 1 + ate(ate(4) == 0 ? 128 : 12);
     int modo = ate(3); // 0 small values, 1 wide positive ones, 2 negative ones
-    long long teto = m * n > 64 ? 300 : modo == 1 ? 2000000000 : 3000;
+    // On the open border a pile drains a grain at a time: no wide piles there.
+    long long teto = m * n > 64 ? 300 : modo == 1 && !aberta ? 2000000000 : 3000;
     std::printf("%d %d\n", m, n);
     int casas = ate(2 * m * n + 1) % 40;
     long long positivos = 0;
@@ -140,8 +136,12 @@ int gere(unsigned semente)
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::string(argv[1]) == "-b" && std::string(argv[2]) == "aberta") {
+        aberta = true;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc == 3 && std::string(argv[1]) == "--gere")
         return gere(static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)));
-    aberta = argc == 2 && std::string(argv[1]) == "--aberta";
     return rode();
 }

@@ -56,13 +56,9 @@ inline std::string tabela(const Tabuleiro &tab, int m, int n)
     return s;
 }
 
-// The gray formula in its written order, the sum accumulated in a double.
-inline std::string imagem(const Tabuleiro &tab, int m, int n)
+// The gray formula in its written order, with the mean of a board of soma grains.
+inline std::string imagem_com_soma(const Tabuleiro &tab, int m, int n, double soma)
 {
-    double soma = 0;
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++)
-            soma += static_cast<double>(tab[i][j]);
     double media = soma / (static_cast<double>(n) * static_cast<double>(m));
     std::string s;
     acrescente(s, "P2\n%lld %lld\n255\n", n, m);
@@ -81,6 +77,16 @@ inline std::string imagem(const Tabuleiro &tab, int m, int n)
         s += '\n';
     }
     return s;
+}
+
+// The same with the board's own mean, the sum accumulated in a double.
+inline std::string imagem(const Tabuleiro &tab, int m, int n)
+{
+    double soma = 0;
+    for (int i = 0; i < m; i++)
+        for (int j = 0; j < n; j++)
+            soma += static_cast<double>(tab[i][j]);
+    return imagem_com_soma(tab, m, n, soma);
 }
 
 // The step as first written: scatter into a cleared board, cell by cell.

@@ -1,0 +1,70 @@
+// The identity of the open board's sandpile group: wall time of the fast way (estimate from
+// the board of half the size, certificate, retries) and, up to a side, of the plain way.
+//   areia_identidade [--fios N] [--simples ATE] LADO...
+// prints one line per side: side, seconds, grains, levels, settlings, rounds of sweeps, firings.
+#include "step/identity.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+double agora()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int mede(std::int32_t lado, std::int32_t fios, bool simples)
+{
+    Memoria mem;
+    Tabuleiro vista(nullptr, 0, 0);
+    if (!aloque_tabuleiro(mem, vista, lado, lado)) {
+        std::fprintf(stderr, "sem memoria para %d x %d\n", lado, lado);
+        return 1;
+    }
+    Tabuleiro e(mem.c, passo_para(lado), lado);
+    ContasDaIdentidade c{0, 0, 0, 0};
+    const double t0 = agora();
+    const bool ok = simples ? calcule_identidade_simples(e, lado, lado, fios)
+                            : calcule_identidade(e, lado, lado, fios, &c);
+    const double t = agora() - t0;
+    if (!ok) {
+        std::fprintf(stderr, "falhou em %d x %d\n", lado, lado);
+        return 1;
+    }
+    std::printf("%-8s %6d x %-6d %9.2f s %12lld graos", simples ? "simples" : "rapido", lado, lado,
+                t, static_cast<long long>(total_matriz(e, lado, lado)));
+    if (!simples)
+        std::printf("  %2d niveis %3d assentamentos %8lld rodadas %14lld disparos", c.niveis,
+                    c.tentativas, static_cast<long long>(c.rodadas),
+                    static_cast<long long>(c.disparos));
+    std::printf("\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::int32_t fios = 0;
+    std::int32_t simples_ate = 0;
+    int k = 1;
+    for (; k + 1 < argc && argv[k][0] == '-'; k += 2) {
+        if (std::strcmp(argv[k], "--fios") == 0)
+            fios = std::atoi(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--simples") == 0)
+            simples_ate = std::atoi(argv[k + 1]);
+    }
+    int status = 0;
+    for (; k < argc; k++) {
+        const std::int32_t lado = std::atoi(argv[k]);
+        status |= mede(lado, fios, false);
+        if (lado <= simples_ate)
+            status |= mede(lado, fios, true);
+    }
+    return status;
+}

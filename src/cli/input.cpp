@@ -1,0 +1,23 @@
+#include "cli/input.h"
+
+#include "step/identity.h"
+#include "text/report.h"
+
+bool leia_entrada(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
+                  const Opcoes &op, std::FILE *erros)
+{
+    if (!op.identidade)
+        return leia_configuracao(tab, mem, m, n, f, erros);
+    if (!leia_dimensoes_sozinhas(m, n, f, erros))
+        return false;
+    if ((m > DIM_MAX || n > DIM_MAX) && !aloque_tabuleiro(mem, tab, m, n)) {
+        avise(erros, "memoria insuficiente para um tabuleiro de %d x %d (%zu bytes)", m, n,
+              bytes_do_tabuleiro(m, n));
+        return false;
+    }
+    zere_matriz(tab, m, n);
+    if (calcule_identidade(tab, m, n))
+        return true;
+    avise(erros, "memoria insuficiente para a identidade do tabuleiro %d x %d", m, n);
+    return false;
+}

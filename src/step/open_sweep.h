@@ -1,0 +1,36 @@
+// Settling on the open border by whole sweeps, and the burning test of recurrence. Settling
+// is abelian: any order of legal firings ends in the same board with the same firings per
+// cell, so a cell holding v >= 4 grains fires floor(v / 4) times at once, and the rows are
+// swept in bands, one thread each.
+#pragma once
+
+#include "board/board.h"
+
+#include <cstdint>
+
+// What one settling did.
+struct Assentamento {
+    std::int64_t rodadas;  // rounds of sweeps between two exchanges of the bands, the last
+                           // one firing nothing
+    std::int64_t disparos; // firings, every cell's summed
+};
+
+// Settles the m x n board v on the open border with up to fios threads (1 or more), adding
+// each cell's firings to odometro unless odometro.c is null. Cells below 0 never fire; they
+// only receive. The caller keeps every value and every odometer within 32 bits (a cell never
+// holds more than 3 plus the most any cell held before).
+Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
+                            std::int32_t fios);
+
+// Whether c, stable (0 to 3 grains in every cell), is recurrent: one grain added to a border
+// cell for each of its sides on the edge makes every cell fire exactly once and gives c back.
+// False for a board with a cell outside 0 to 3, or when the memory for the test cannot be had.
+bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n);
+
+// Grains a border cell gets from that test: one for each of its sides on the edge.
+constexpr std::int32_t lados_na_borda(std::int32_t i, std::int32_t j, std::int32_t m,
+                                      std::int32_t n)
+{
+    return static_cast<std::int32_t>(i == 0) + static_cast<std::int32_t>(i == m - 1) +
+           static_cast<std::int32_t>(j == 0) + static_cast<std::int32_t>(j == n - 1);
+}
