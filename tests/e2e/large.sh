@@ -34,6 +34,35 @@ valores largos e negativos|130 2\n0 0 2000000000\n70 1 -7\n-1|-r
 resumo de 300 x 300|300 300\n150 150 500\n10 290 -3\n-1|-r
 CASOS
 
+# 4096 x 4096, every output but the tables compared by the JSON summary on a shorter limit,
+# and the last frame of each picture format made.
+{
+  echo 4096 4096
+  /usr/bin/python3 -c '
+import random
+r = random.Random(7)
+for k in range(3000):
+    print(r.randrange(4096), r.randrange(4096), r.choice([r.randrange(8), r.randrange(100), -r.randrange(50)]))
+print(0, 0, -2000000000)
+print(2048, 2048, 100000)'
+  echo -1
+} >"$dir/g.txt"
+"$bin" -j -l 12 <"$dir/g.txt" >"$dir/g.json" 2>"$dir/g.err"
+$py "$ref" -j -l 12 <"$dir/g.txt" >"$dir/g.ref"
+cmp -s "$dir/g.json" "$dir/g.ref" && [ ! -s "$dir/g.err" ] && ok=$((ok + 1)) || falhe "4096 x 4096: $(cat "$dir/g.json" "$dir/g.ref" "$dir/g.err")"
+rm -rf "$dir/gq" && "$bin" -r -a 0 -l 12 -f png -e cores -d "$dir/gq" -g "$dir/gq/g.gif" "$dir/g.txt" >/dev/null 2>"$dir/gq.err"
+$py - "$dir/gq" <<'PY' && ok=$((ok + 1)) || falhe "4096 x 4096: PNG e GIF $(cat "$dir/gq.err")"
+import sys
+from PIL import Image
+d = sys.argv[1]
+png = Image.open(d + "/img000012.png")
+gif = Image.open(d + "/g.gif")
+assert png.size == (4096, 4096) and gif.size == (4096, 4096), (png.size, gif.size)
+# The corner's deep negative cell is red on the colour scale, in both.
+assert png.convert("RGB").getpixel((0, 0)) == (0xE4, 0x1A, 0x1C), png.convert("RGB").getpixel((0, 0))
+assert gif.convert("RGB").getpixel((0, 0)) == (0xE4, 0x1A, 0x1C)
+PY
+
 # A cell outside a large board is an error that names it; nothing simulated.
 saida=$(printf '130 3\n0 3 1\n-1\n' | "$bin" -r -s 2>&1 >/dev/null)
 status=$?

@@ -66,14 +66,20 @@ def quadro(dir_, instante, b):
             f.write(imagem(b))
 
 
+def opcao(nome, padrao):
+    return int(sys.argv[sys.argv.index(nome) + 1]) if nome in sys.argv else padrao
+
+
 def main():
-    resumo = "-r" in sys.argv
+    resumo = "-r" in sys.argv or "-j" in sys.argv
+    limite = opcao("-l", -1)
     dir_ = sys.argv[sys.argv.index("--quadros") + 1] if "--quadros" in sys.argv else None
     b = leia(sys.stdin.read())
     m, n = b.shape
     g = graus(m, n)
     out = sys.stdout
-    out.write("Simulador de monte de areia\n")
+    if "-j" not in sys.argv:
+        out.write("Simulador de monte de areia\n")
     if not resumo:
         out.write("Configuracao inicial\nInstante 0:\n" + tabela(b))
     quadro(dir_, 0, b)
@@ -94,9 +100,15 @@ def main():
         if not resumo:
             out.write("\nInstante %d:\n" % instante + tabela(b))
         quadro(dir_, instante, b)
-        if tombos == 0 or (ativ != -1).all():
+        if tombos == 0 or (ativ != -1).all() or instante == limite:
             break
     nunca = int((ativ == -1).sum())
+    if "-j" in sys.argv:
+        desfecho = ("finito" if tombos == 0 else "infinito" if (ativ != -1).all() else "limite")
+        out.write('{"linhas":%d,"colunas":%d,"graos":%d,"instante":%d,"espalhamentos":%d,'
+                  '"nunca_ativadas":%d,"desfecho":"%s"}\n'
+                  % (m, n, int(b.sum()), instante, total, nunca, desfecho))
+        return
     out.write("\nTabuleiro %d x %d, %d graos.\n" % (m, n, int(b.sum())))
     out.write("Simulacao encerrada no instante %d.\n" % instante)
     out.write("Total de espalhamentos ao longo do processo: %d\n" % total)
