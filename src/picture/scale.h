@@ -4,6 +4,7 @@
 #include "picture/settings.h"
 
 #include <cstdint>
+#include <cstring>
 
 inline constexpr std::int32_t CACHE_CINZAS = 256;
 inline constexpr std::int32_t PAR = 16; // two cells of fewer grains are formatted as a pair
@@ -27,4 +28,15 @@ std::int32_t cinza_por_graos(std::int32_t v);
 // The gray of v grains on the scale e.
 std::int32_t cinza_na_escala(std::int32_t v, const Escala &e);
 
+// The scale of a board of m x n cells holding total grains, with its PGM texts.
 void prepare_escala(Escala &e, TipoEscala tipo, std::int64_t total, std::int32_t m, std::int32_t n);
+
+// The text "%d " of a gray in the low 4 bytes, its length above them.
+std::uint64_t texto_do_cinza(std::int32_t g);
+// Writes such a text at p (4 bytes stored); returns its end. Inline: PGM frames call it per cell.
+inline char *escreva_cinza(char *p, std::uint64_t texto)
+{
+    auto bytes = static_cast<std::uint32_t>(texto);
+    std::memcpy(p, &bytes, sizeof bytes);
+    return p + (texto >> 32);
+}

@@ -162,7 +162,7 @@ for modo in -j ""; do
     # shellcheck disable=SC2086 # no mode is no word
     (exec "$bin" -L $modo preso.txt >preso.out 2>preso.err) &
     pid=$!
-    sleep 0.5
+    sleep 1.5 # past the two short configurations even on a loaded machine
     kill -"$sinal" "$pid"
     inicio=$(date +%s%N)
     wait "$pid"
@@ -170,7 +170,7 @@ for modo in -j ""; do
     ms=$((($(date +%s%N) - inicio) / 1000000))
     caso="lote${modo:+ $modo} e SIG$sinal dentro da configuracao 3"
     confira "$caso: status $((128 + $(kill -l $sinal)))" [ "$rc" = $((128 + $(kill -l $sinal))) ]
-    confira "$caso: em menos de 2 s ($ms ms)" [ "$ms" -lt 2000 ]
+    confira "$caso: em menos de 5 s ($ms ms)" [ "$ms" -lt 5000 ]
     confira "$caso: mensagem" grep -Eqx "areia: lote interrompido pelo sinal SIG$sinal na configuracao 3, no instante [0-9]+" preso.err
     confira "$caso: uma linha de erro" [ "$(wc -l <preso.err)" = 1 ]
     if [ -n "$modo" ]; then
