@@ -18,13 +18,15 @@ constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
 struct Leitor {
     std::FILE *entrada;
     std::FILE *erros;
-    const char *nome;        // of the input file, null for standard input
-    std::int64_t numero;     // of the configuration in a batch, 0 outside one
-    std::int64_t linha;      // of the next character
-    std::int64_t linha_lida; // where the last token started
-    char texto[TEXTO_MAX * 4 + 8];
-    int erro; // errno of a failed read
+    const char *nome;              // of the input file, null for standard input
+    std::int64_t numero;           // of the configuration in a batch, 0 outside one
+    std::int64_t linha;            // of the next character
+    std::int64_t linha_lida;       // where the last token started
+    char texto[TEXTO_MAX * 4 + 8]; // the last token as a message shows it (texto_lido)
+    int erro;                      // errno of a failed read
     char onde[sizeof(Escapado) + 48];
+    unsigned char cru[TEXTO_MAX]; // the last token's first bytes as read
+    std::size_t tam_cru;          // its length (what is past TEXTO_MAX is not kept)
 };
 
 // What a message about the input names first: "", "ARQUIVO: ", "configuracao 3: " or
@@ -60,10 +62,10 @@ bool eh_espaco(int c)
 // that a configuration can say what it holds. Returns the first character after them.
 int pule_brancos(std::FILE *entrada, std::int64_t &linha)
 {
-    for (int c = std::getc(entrada);; c = std::getc(entrada)) {
+    for (int c = getc_unlocked(entrada);; c = getc_unlocked(entrada)) {
         if (c == '#')
             while (c != '\n' && c != EOF)
-                c = std::getc(entrada);
+                c = getc_unlocked(entrada);
         if (!eh_espaco(c))
             return c;
         linha += c == '\n' ? 1 : 0;
@@ -75,15 +77,24 @@ int pule_espacos(Leitor &l)
     return pule_brancos(l.entrada, l.linha);
 }
 
-// Keeps the token printable for a one-line ASCII message.
-void guarde(char *&p, std::size_t &tam, int c)
+// Keeps the token's first bytes; they are made printable only for a message (texto_lido).
+void guarde(Leitor &l, int c)
 {
-    if (tam++ == TEXTO_MAX) {
+    if (l.tam_cru < TEXTO_MAX)
+        l.cru[l.tam_cru] = static_cast<unsigned char>(c);
+    l.tam_cru++;
+}
+
+// The last token, printable, for a one-line ASCII message.
+const char *texto_lido(Leitor &l)
+{
+    char *p = l.texto;
+    for (std::size_t k = 0; k < l.tam_cru && k < TEXTO_MAX; k++)
+        p = escape_byte(p, l.cru[k]);
+    if (l.tam_cru > TEXTO_MAX)
         p += std::snprintf(p, 4, "...");
-        return;
-    }
-    if (tam <= TEXTO_MAX)
-        p = escape_byte(p, static_cast<unsigned char>(c));
+    *p = '\0';
+    return l.texto;
 }
 
 // The end of the input, or a failure to read it (standard input may be a directory).
@@ -102,14 +113,15 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
     if (c == EOF)
         return lido_no_fim(l); // told at the line of the last token, not of a trailing newline
     l.linha_lida = l.linha;
-    char *p = l.texto;
-    std::size_t tam = 0;
+    l.tam_cru = 0;
     bool negativo = c == '-';
     bool valido = true;
     std::int64_t valor = 0;
     std::size_t digitos = 0;
-    for (bool inicio = true; c != EOF && !eh_espaco(c); c = std::getc(l.entrada), inicio = false) {
-        guarde(p, tam, c);
+    for (bool inicio = true; c != EOF && !eh_espaco(c);
+         c = getc_unlocked(l.entrada), inicio = false) {
+        guarde(l, c);
+        const std::size_t tam = l.tam_cru;
         // A bad token is read no further than its message needs (/dev/zero or a huge token
         // must not keep the reader going); one out of range a little further, in case a
         // character shows that it is not a number at all.
@@ -126,7 +138,6 @@ Lido leia_numero(Leitor &l, std::int32_t &v)
         if (valor <= LIMITE)
             valor = valor * 10 + (c - '0');
     }
-    *p = '\0';
     if (c == EOF && lido_no_fim(l) == Lido::falha)
         return Lido::falha;
     if (eh_espaco(c))
@@ -155,10 +166,10 @@ void explique(Leitor &l, Lido r, const char *o_que)
         avise(l.erros, "%s: fim da entrada onde se esperava %s", onde(l), o_que);
     else if (r == Lido::invalido)
         avise(l.erros, "%s: esperava um numero inteiro para %s, encontrou \"%s\"", onde(l), o_que,
-              l.texto);
+              texto_lido(l));
     else if (r == Lido::grande)
         avise(l.erros, "%s: numero fora do intervalo de 32 bits para %s: \"%s\"", onde(l), o_que,
-              l.texto);
+              texto_lido(l));
     else if (r == Lido::falha)
         conte_falha_de_leitura(l.nome, l.erro, l.erros);
 }
@@ -275,7 +286,7 @@ bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, st
 bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros)
 {
-    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
+    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
     bool ok = leia_dimensoes(l, m, n) && reserve_tabuleiro(l, tab, mem, m, n, f.bytes_max);
     if (ok) {
         zere_matriz(tab, m, n);
@@ -291,7 +302,7 @@ constexpr char BANNER[] = "Simulador de monte de areia\n";
 
 bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
 {
-    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}};
+    Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
     bool ok = leia_dimensoes(l, m, n);
     std::int32_t v = 0;
     const Lido r = ok ? leia_numero(l, v) : Lido::numero;
@@ -303,7 +314,7 @@ bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FI
     } else if (ok && (r != Lido::numero || v != SENTINELA)) {
         avise(l.erros,
               "%s: com --identidade a entrada so traz as dimensoes e o -1; encontrou \"%s\"",
-              onde(l), l.texto);
+              onde(l), texto_lido(l));
         ok = false;
     }
     f.linha = l.linha;
