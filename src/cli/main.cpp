@@ -72,7 +72,7 @@ int rode(const Opcoes &op, Execucao &ex)
     alignas(64) Casas tab;
     std::int32_t m = 0;
     std::int32_t n = 0;
-    if (!op.json)
+    if (!op.json && !op.avalanches)
         mostre_banner(stdout);
     Fonte f{entrada, op.arquivo, 1, 0, 0};
     const bool lido = leia_configuracao(tab, m, n, f, stderr);
@@ -82,7 +82,8 @@ int rode(const Opcoes &op, Execucao &ex)
         std::fflush(stdout);
         return 1;
     }
-    if (!op.resumo && mostra_o_inicio(op)) {
+    // A driven run shows its piles by grain, from the configuration read once settled.
+    if (!op.resumo && mostra_o_inicio(op) && op.gotas < 0) {
         std::fputs("Configuracao inicial\nInstante 0:\n", stdout);
         anote_saida(ex.con, imprima_matriz(tab, m, n, stdout));
     }

@@ -396,6 +396,23 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         g.ha_quadro.notify_one();
 }
 
+void mude_escala(Quadros &q, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    Gravador &g = q.gravador;
+    if (!q.ativos || q.escala.tipo != TipoEscala::media)
+        return;
+    if (g.iniciadas > 0) {
+        g.ha_quadro.notify_all(); // writers left asleep until a few frames wait
+        std::unique_lock<std::mutex> trava(g.trava);
+        while (g.pendentes > 0) {
+            g.espera = true;
+            g.ha_espaco.wait(trava);
+            g.espera = false;
+        }
+    }
+    prepare_escala(q.escala, q.escala.tipo, total, m, n);
+}
+
 bool conclua_quadros(Quadros &q, Console &con)
 {
     if (q.falhos > 0)

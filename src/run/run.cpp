@@ -1,11 +1,15 @@
 #include "run/run.h"
 
+#include "run/cycle.h"
+#include "run/feed.h"
 #include "text/json.h"
 #include "text/table.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -16,6 +20,10 @@ struct Contagem {
     std::int32_t ativas;        // cells with an activation instant
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
     Fim fim;
+    // With -c: whether the run was found infinite (the search goes on past it), and the cycle.
+    bool infinito = false;
+    std::int64_t transiente = -1;
+    std::int64_t periodo = -1;
 };
 
 const char *desfecho(Fim fim)
@@ -32,19 +40,47 @@ const char *nome_do_desfecho(Fim fim)
     return fim == Fim::finito ? "finito" : fim == Fim::infinito ? "infinito" : "limite";
 }
 
+// A limit that cut a search for the cycle came after the run was found infinite.
+Fim desfecho_sabido(const Contagem &c)
+{
+    return c.infinito ? Fim::infinito : c.fim;
+}
+
 void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
                     const Execucao &ex)
 {
-    const Resumo r{ex.numero,
-                   ex.op.arquivo,
-                   m,
-                   n,
-                   total_matriz(tab, m, n),
-                   c.instante,
-                   c.espalhamentos,
-                   m * n - c.ativas,
-                   nome_do_desfecho(c.fim)};
+    Resumo r{ex.numero,
+             ex.op.arquivo,
+             m,
+             n,
+             total_matriz(tab, m, n),
+             c.instante,
+             c.espalhamentos,
+             m * n - c.ativas,
+             nome_do_desfecho(desfecho_sabido(c))};
+    if (ex.op.ciclo) {
+        r.ciclo = true;
+        r.transiente = c.transiente;
+        r.periodo = c.periodo;
+    }
     escreva_resumo_json(ex.con.saida, r);
+}
+
+// With -c, between "Sistema infinito." and the board: the cycle, or why it was not found.
+void relate_ciclo(std::FILE *s, const Contagem &c)
+{
+    if (c.periodo > 0)
+        std::fprintf(s,
+                     "Sistema infinito.\nCiclo de %lld %s a partir do instante %lld.\n"
+                     "Configuracao quando detectado:\n",
+                     static_cast<long long>(c.periodo),
+                     c.periodo == 1 ? "configuracao" : "configuracoes",
+                     static_cast<long long>(c.transiente));
+    else
+        std::fprintf(s,
+                     "Sistema infinito.\nCiclo nao encontrado: limite de %d %s atingido.\n"
+                     "Configuracao no limite:\n",
+                     c.instante, c.instante == 1 ? "instante" : "instantes");
 }
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
@@ -60,7 +96,9 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
                  static_cast<long long>(c.espalhamentos));
     std::fprintf(s, "Total de casas que nunca foram ativadas: %d (%.1f%%)\n", nunca,
                  100.0 * nunca / casas);
-    if (c.fim == Fim::limite)
+    if (c.infinito)
+        relate_ciclo(s, c);
+    else if (c.fim == Fim::limite)
         std::fprintf(s,
                      "Sistema nao decidido: limite de %d %s atingido.\n"
                      "Configuracao no limite:\n",
@@ -121,10 +159,28 @@ bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
     return pare_se_pedido(ex);
 }
 
+// With -c the run goes on past the infinite verdict until a configuration repeats, or the
+// limit.
+Fim siga_o_ciclo(Contagem &c, Fim fim, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 BuscaDeCiclo *busca, std::int32_t limite)
+{
+    if (busca == nullptr || (!busca->ativa && fim != Fim::infinito))
+        return fim;
+    if (!busca->ativa) {
+        comece_busca(*busca, tab, m, n);
+        c.infinito = true;
+    } else if ((c.periodo = avance_busca(*busca, tab, m, n)) > 0) {
+        return Fim::infinito;
+    } else {
+        c.periodo = -1;
+    }
+    return c.instante == limite ? Fim::limite : Fim::nenhum;
+}
+
 // Steps until the run ends; false when it was cut short (a signal, a failed standard output,
 // the end of the instant counter), with no summary to print.
 bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Contagem &c,
-            Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex)
+            Passo &passo, Trecho (&mudou)[DIM_MAX], Execucao &ex, BuscaDeCiclo *busca)
 {
     const std::int32_t casas = m * n;
     bool mostrou = true; // the instant held has been shown
@@ -143,7 +199,8 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
         c.espalhamentos += tombos;
         c.ativas += novas;
         c.instante++;
-        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite);
+        c.fim = siga_o_ciclo(c, fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite),
+                             tab, m, n, busca, ex.op.limite);
         mostrou = mostrado(ex.op, c);
         if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, mudou, ex);
@@ -166,6 +223,9 @@ Opcoes opcoes_padrao()
     op.atraso = 4;
     op.escala = TipoEscala::media;
     op.formato = Formato::pgm;
+    op.gotas = -1;
+    op.onde_i = -1;
+    op.onde_j = -1;
     return op;
 }
 
@@ -191,6 +251,8 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.sinal = 0;
     ex.instante = 0;
     ex.numero = 0;
+    ex.gota = -1;
+    ex.em_blocos = false;
 }
 
 std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n)
@@ -206,8 +268,48 @@ std::int32_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t
     return ativas;
 }
 
+namespace {
+
+// The cycle's search needs the configuration read again, to step to its first instant.
+struct Ciclo {
+    BuscaDeCiclo busca;
+    Memoria mem_inicio;
+    Tabuleiro inicio{nullptr, 0, 0};
+};
+
+bool prepare_ciclo(Ciclo &ci, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (prepare_busca(ci.busca, m, n) && aloque(ci.mem_inicio, ci.inicio, m, n)) {
+        copie_matriz(tab, ci.inicio, m, n);
+        return true;
+    }
+    avise(ex.con.erros, "memoria insuficiente para a busca do ciclo de um tabuleiro %d x %d", m, n);
+    ex.interrompida = true;
+    return false;
+}
+
+// Once the period is known, the transient: false when a stop was asked first.
+bool conclua_ciclo(Ciclo &ci, Contagem &c, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (c.periodo <= 0)
+        return true;
+    Equipe equipe;
+    prepare_equipe(equipe, linhas_para(m, n));
+    c.transiente = ache_transiente(ci.busca, ci.inicio, m, n, c.periodo, equipe, ex.parada);
+    return c.transiente >= 0;
+}
+
+} // namespace
+
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
+    if (ex.op.gotas >= 0) {
+        alimente(tab, m, n, ex);
+        return;
+    }
+    const std::unique_ptr<Ciclo> ciclo(ex.op.ciclo ? new (std::nothrow) Ciclo : nullptr);
+    if (ex.op.ciclo && (ciclo == nullptr || !prepare_ciclo(*ciclo, tab, m, n, ex)))
+        return;
     alignas(64) Passo passo;
     prepare_passo(passo, tab, m, n);
     Trecho mudou[DIM_MAX];
@@ -221,8 +323,10 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     alignas(64) Casas ativ;
     Contagem c{0, prepare_ativacao(tab, ativ, m, n), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum};
-    bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
+    bool completa =
+        evolua(tab, ativ, m, n, c, passo, mudou, ex, ciclo != nullptr ? &ciclo->busca : nullptr);
     ex.instante = c.instante;
+    completa = completa && (ciclo == nullptr || conclua_ciclo(*ciclo, c, m, n, ex));
     // A request that comes after the last instant's check is honoured all the same.
     completa = completa && !pare_se_pedido(ex);
     termine_gravador(ex.quadros, ex.con);
@@ -243,8 +347,18 @@ bool pare_se_pedido(Execucao &ex)
         return false;
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
-    avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d",
-          nome_do_sinal(ex.sinal), ex.instante);
+    const char *sinal = nome_do_sinal(ex.sinal);
+    if (ex.em_blocos)
+        avise(ex.con.erros,
+              "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
+              "assenta, com as %lld primeiras gotas assentadas",
+              sinal, static_cast<long long>(ex.gota - 1));
+    else if (ex.gota >= 0)
+        avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d da gota %lld",
+              sinal, ex.instante, static_cast<long long>(ex.gota));
+    else
+        avise(ex.con.erros, "simulacao interrompida pelo sinal %s no instante %d", sinal,
+              ex.instante);
     return true;
 }
 

@@ -36,6 +36,14 @@ void escreva_escape(std::FILE *s, unsigned char c)
     }
 }
 
+void escreva_numero_ou_nulo(std::FILE *s, std::int64_t v)
+{
+    if (v < 0)
+        std::fputs("null", s);
+    else
+        std::fprintf(s, "%lld", static_cast<long long>(v));
+}
+
 } // namespace
 
 void escreva_texto_json(std::FILE *saida, const char *texto)
@@ -70,7 +78,18 @@ void escreva_resumo_json(std::FILE *saida, const Resumo &r)
     }
     std::fprintf(saida,
                  "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%d,\"desfecho\":\"%s\"}\n",
+                 "\"espalhamentos\":%lld,\"nunca_ativadas\":%d,\"desfecho\":\"%s\"",
                  r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
                  static_cast<long long>(r.espalhamentos), r.nunca_ativadas, r.desfecho);
+    if (r.gotas >= 0) {
+        std::fprintf(saida, ",\"gotas\":%lld,\"gota_infinita\":", static_cast<long long>(r.gotas));
+        escreva_numero_ou_nulo(saida, r.gota_infinita);
+    }
+    if (r.ciclo) {
+        std::fputs(",\"transiente\":", saida);
+        escreva_numero_ou_nulo(saida, r.transiente);
+        std::fputs(",\"periodo\":", saida);
+        escreva_numero_ou_nulo(saida, r.periodo);
+    }
+    std::fputs("}\n", saida);
 }
