@@ -267,8 +267,9 @@ Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
     std::int64_t feitas = 0; // grains on the pile now
     auto tente = [&](std::int64_t alvo) {
         mt.tab[i][j] += static_cast<std::int32_t>(alvo - feitas);
-        const Relaxacao x =
-            relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(alvo), m, n, equipe, parada);
+        const bool esparsa = (alvo - feitas) * 32 < casas;
+        const Relaxacao x = relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(alvo), m, n, equipe,
+                                   parada, esparsa);
         r.parada = x.parada;
         if (x.assentou) {
             feitas = alvo;

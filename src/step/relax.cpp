@@ -10,12 +10,19 @@ namespace {
 void trabalhe(Equipe &e, std::int32_t k)
 {
     for (;;) {
-        e.largada->arrive_and_wait();
+        espere(e.largada, nullptr);
         if (e.encerrar)
             return;
         e.tarefa(k);
-        e.chegada->arrive_and_wait();
+        espere(e.chegada, nullptr);
     }
+}
+
+void pausa()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 std::int32_t grau_da_linha(std::int32_t i, std::int32_t m)
@@ -95,11 +102,12 @@ void entregue(Relaxando &r, Faixa &f, std::int32_t alvo, std::int32_t p, const s
     if (alvo < 0 || alvo >= r.m)
         return;
     std::int32_t *dest = nullptr;
+    const auto metade = static_cast<std::size_t>(p) * static_cast<std::size_t>(r.n);
     if (alvo < f.lo) {
-        dest = f.acima.data();
+        dest = f.acima.data() + metade;
         f.span_acima[p] = junte(f.span_acima[p], a, z);
     } else if (alvo >= f.hi) {
-        dest = f.abaixo.data();
+        dest = f.abaixo.data() + metade;
         f.span_abaixo[p] = junte(f.span_abaixo[p], a, z);
     } else {
         dest = r.tab[alvo];
@@ -111,6 +119,9 @@ void entregue(Relaxando &r, Faixa &f, std::int32_t alvo, std::int32_t p, const s
 }
 
 // Fires the unstable cells of row i among its dirty columns; p is the sweep's parity.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void relaxe_linha(Relaxando &r, Faixa &f, std::int32_t i, std::int32_t p)
 {
     Trecho s = r.sujo[static_cast<std::size_t>(i)];
@@ -173,13 +184,14 @@ void relaxe_linha(Relaxando &r, Faixa &f, std::int32_t i, std::int32_t p)
 void receba(Relaxando &r, std::size_t b, std::int32_t p)
 {
     Faixa &f = r.faixas[b];
-    auto some = [&r](std::int32_t i, std::vector<std::int32_t> &h, Trecho &t) {
+    auto some = [&r, p](std::int32_t i, std::vector<std::int32_t> &buf, Trecho &t) {
         if (vazio(t))
             return;
         std::int32_t *v = r.tab[i];
+        std::int32_t *h = buf.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(r.n);
         for (std::int32_t j = t.ini; j < t.fim; j++) {
-            v[j] += h[static_cast<std::size_t>(j)];
-            h[static_cast<std::size_t>(j)] = 0;
+            v[j] += h[j];
+            h[j] = 0;
         }
         r.sujo[static_cast<std::size_t>(i)] =
             junte(r.sujo[static_cast<std::size_t>(i)], t.ini, t.fim);
@@ -210,7 +222,7 @@ struct Balanco {
 };
 
 // Sweeps alternate down and up the band: grains travel far in the sweep's direction.
-void relaxe_faixa(Relaxando &r, std::size_t b, std::barrier<Balanco> &fim_da_varredura)
+void relaxe_faixa(Relaxando &r, std::size_t b, Barreira &fim_da_varredura)
 {
     Faixa &f = r.faixas[b];
     for (std::int32_t s = 0;; s++) {
@@ -223,10 +235,77 @@ void relaxe_faixa(Relaxando &r, std::size_t b, std::barrier<Balanco> &fim_da_var
         else
             for (std::int32_t i = f.hi - 1; i >= f.lo; i--)
                 relaxe_linha(r, f, i, p);
-        fim_da_varredura.arrive_and_wait();
+        espere(fim_da_varredura, [&r] { Balanco{&r}(); });
         if (r.fim)
             return;
     }
+}
+
+// One thread: a stack of the cells that may be unstable, each fired as often as it can when
+// taken; the work follows the topplings, however sparse (a sweep visits every dirty span).
+struct Pilha {
+    std::vector<std::int32_t> casas; // i and j, in pairs
+    std::vector<std::uint8_t> dentro;
+};
+
+Relaxacao relaxe_em_pilha(Tabuleiro tab, Tabuleiro marca, std::int32_t selo, std::int32_t m,
+                          std::int32_t n, std::int64_t tocadas,
+                          const volatile std::sig_atomic_t *parada)
+{
+    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
+    Pilha p{{}, std::vector<std::uint8_t>(static_cast<std::size_t>(casas), 0)};
+    auto empilhe = [&](std::int32_t i, std::int32_t j) {
+        std::uint8_t &d = p.dentro[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)];
+        if (d == 0 && tab[i][j] >= grau(i, j, m, n)) {
+            d = 1;
+            p.casas.push_back(i);
+            p.casas.push_back(j);
+        }
+    };
+    for (std::int32_t i = 0; i < m; i++)
+        for (std::int32_t j = 0; j < n; j++)
+            empilhe(i, j);
+    Relaxacao r{0, tocadas, true, false};
+    for (std::int64_t vez = 1; !p.casas.empty(); vez++) {
+        if ((vez & 0xfffff) == 0 && parada != nullptr && *parada != 0) {
+            r.assentou = false;
+            r.parada = true;
+            return r;
+        }
+        const std::int32_t j = p.casas.back();
+        p.casas.pop_back();
+        const std::int32_t i = p.casas.back();
+        p.casas.pop_back();
+        p.dentro[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)] = 0;
+        const std::int32_t g = grau(i, j, m, n);
+        const std::int32_t k = tab[i][j] / g; // only unstable cells are stacked: v >= g > 0
+        tab[i][j] -= k * g;
+        r.espalhamentos += k;
+        if (marca[i][j] != selo) {
+            marca[i][j] = selo;
+            if (++r.tocadas == casas) {
+                r.assentou = false;
+                return r;
+            }
+        }
+        if (i > 0) {
+            tab[i - 1][j] += k;
+            empilhe(i - 1, j);
+        }
+        if (j > 0) {
+            tab[i][j - 1] += k;
+            empilhe(i, j - 1);
+        }
+        if (i < m - 1) {
+            tab[i + 1][j] += k;
+            empilhe(i + 1, j);
+        }
+        if (j < n - 1) {
+            tab[i][j + 1] += k;
+            empilhe(i, j + 1);
+        }
+    }
+    return r;
 }
 
 // The single cell of a 1 x 1 board has degree 0: it topples at every step unless negative.
@@ -240,12 +319,40 @@ Relaxacao relaxe_uma_casa(Tabuleiro tab, Tabuleiro marca, std::int32_t selo)
 
 } // namespace
 
+void prepare_barreira(Barreira &b, std::int32_t total)
+{
+    b.total = total;
+    b.faltam.store(total);
+    b.fase.store(0);
+}
+
+void espere(Barreira &b, const std::function<void()> &ao_completar)
+{
+    const std::uint32_t fase = b.fase.load(std::memory_order_acquire);
+    if (b.faltam.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (ao_completar)
+            ao_completar();
+        b.faltam.store(b.total, std::memory_order_relaxed);
+        b.fase.store(fase + 1, std::memory_order_release);
+        b.fase.notify_all();
+        return;
+    }
+    for (std::int32_t k = 0; b.fase.load(std::memory_order_acquire) == fase; k++) {
+        if (k < 4096)
+            pausa();
+        else if (k < 8192)
+            std::this_thread::yield();
+        else
+            b.fase.wait(fase, std::memory_order_acquire);
+    }
+}
+
 Equipe::~Equipe()
 {
     if (linhas.empty())
         return;
     encerrar = true;
-    largada->arrive_and_wait();
+    espere(largada, nullptr);
     for (std::thread &t : linhas)
         t.join();
 }
@@ -261,37 +368,35 @@ std::int32_t linhas_para(std::int32_t m, std::int32_t n)
 void prepare_equipe(Equipe &e, std::int32_t tamanho)
 {
     tamanho = std::max(tamanho, 1);
+    prepare_barreira(e.largada, tamanho);
+    prepare_barreira(e.chegada, tamanho);
+    e.tamanho = tamanho;
     // The caller's signals are the run's to handle: never a helper thread's.
     sigset_t todos;
     sigset_t antes;
     sigfillset(&todos);
     pthread_sigmask(SIG_SETMASK, &todos, &antes);
     std::int32_t feitas = 1;
-    std::vector<std::thread> linhas;
-    e.largada = std::make_unique<std::barrier<>>(tamanho);
-    e.chegada = std::make_unique<std::barrier<>>(tamanho);
     for (; feitas < tamanho; feitas++) {
         try {
-            linhas.emplace_back(trabalhe, std::ref(e), feitas);
+            e.linhas.emplace_back(trabalhe, std::ref(e), feitas);
         } catch (const std::system_error &) {
             break;
         }
     }
-    if (feitas < tamanho) { // fewer threads than the barriers wait for: start again with these
-        e.encerrar = true;
-        (void)e.largada->arrive(tamanho - feitas);
-        e.largada->arrive_and_wait();
-        for (std::thread &t : linhas)
-            t.join();
-        linhas.clear();
-        e.encerrar = false;
-        pthread_sigmask(SIG_SETMASK, &antes, nullptr);
-        prepare_equipe(e, feitas - 1); // fewer each time: a refusal cannot repeat forever
-        return;
-    }
-    e.linhas = std::move(linhas);
-    e.tamanho = tamanho;
     pthread_sigmask(SIG_SETMASK, &antes, nullptr);
+    if (feitas == tamanho)
+        return;
+    // Fewer threads than the barriers wait for: the ones started go, and the work is the
+    // same with fewer.
+    e.encerrar = true;
+    e.largada.faltam.fetch_sub(tamanho - feitas);
+    espere(e.largada, nullptr);
+    for (std::thread &t : e.linhas)
+        t.join();
+    e.linhas.clear();
+    e.encerrar = false;
+    prepare_equipe(e, feitas - 1); // fewer each time: a refusal cannot repeat forever
 }
 
 void rode_na_equipe(Equipe &e, const std::function<void(std::int32_t)> &tarefa)
@@ -302,9 +407,9 @@ void rode_na_equipe(Equipe &e, const std::function<void(std::int32_t)> &tarefa)
         return;
     }
     e.tarefa = tarefa;
-    e.largada->arrive_and_wait();
+    espere(e.largada, nullptr);
     tarefa(0);
-    e.chegada->arrive_and_wait();
+    espere(e.chegada, nullptr);
 }
 
 bool aloque(Memoria &mem, Tabuleiro &tab, std::int32_t m, std::int32_t n)
@@ -317,23 +422,30 @@ bool aloque(Memoria &mem, Tabuleiro &tab, std::int32_t m, std::int32_t n)
 }
 
 Relaxacao relaxe(Tabuleiro tab, Tabuleiro marca, std::int32_t selo, std::int32_t m, std::int32_t n,
-                 Equipe &equipe, const volatile std::sig_atomic_t *parada)
+                 Equipe &equipe, const volatile std::sig_atomic_t *parada, bool esparsa)
 {
     if (m <= 0 || n <= 0)
         return {0, 0, true, false};
     if (m == 1 && n == 1)
         return relaxe_uma_casa(tab, marca, selo);
+    const std::int32_t t = std::clamp(equipe.tamanho, 1, m);
+    if (esparsa) {
+        std::int64_t tocadas = 0;
+        for (std::int32_t i = 0; i < m; i++)
+            for (std::int32_t j = 0; j < n; j++)
+                tocadas += static_cast<std::int64_t>(marca[i][j] == selo);
+        return relaxe_em_pilha(tab, marca, selo, m, n, tocadas, parada);
+    }
     Relaxando r{tab, marca, selo, m, n, {}, {}, parada, 0, 0, false, false, false};
     r.sujo.assign(static_cast<std::size_t>(m), Trecho{0, n});
-    const std::int32_t t = std::clamp(equipe.tamanho, 1, m);
     r.faixas.resize(static_cast<std::size_t>(t));
     for (std::int32_t b = 0; b < t; b++) {
         Faixa &f = r.faixas[static_cast<std::size_t>(b)];
         f.lo = inicio_da_faixa(b, t, m);
         f.hi = inicio_da_faixa(b + 1, t, m);
         f.k.assign(static_cast<std::size_t>(n) + 2, 0);
-        f.acima.assign(static_cast<std::size_t>(n), 0);
-        f.abaixo.assign(static_cast<std::size_t>(n), 0);
+        f.acima.assign(2 * static_cast<std::size_t>(n), 0);
+        f.abaixo.assign(2 * static_cast<std::size_t>(n), 0);
         f.span_acima[0] = f.span_acima[1] = f.span_abaixo[0] = f.span_abaixo[1] = {n, 0};
         f.espalhamentos = f.novas = 0;
     }
@@ -341,7 +453,8 @@ Relaxacao relaxe(Tabuleiro tab, Tabuleiro marca, std::int32_t selo, std::int32_t
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             r.tocadas += static_cast<std::int64_t>(marca[i][j] == selo);
-    std::barrier<Balanco> fim_da_varredura(t, Balanco{&r});
+    Barreira fim_da_varredura;
+    prepare_barreira(fim_da_varredura, t);
     rode_na_equipe(equipe, [&](std::int32_t k) {
         if (k < t)
             relaxe_faixa(r, static_cast<std::size_t>(k), fim_da_varredura);
@@ -375,6 +488,9 @@ struct Linhas3 {
 };
 
 // Rows [lo, hi) of a synchronous step, the marks of three rows kept as they roll down.
+#if defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void passo_da_faixa(const Tabuleiro &origem, Tabuleiro destino, Tabuleiro ativ, std::int32_t lo,
                     std::int32_t hi, std::int32_t m, std::int32_t n, std::int32_t instante,
                     const std::int32_t *grau_coluna, std::int64_t &tombos, std::int64_t &novas)

@@ -5,12 +5,24 @@
 
 #include "board/board.h"
 
-#include <barrier>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
+
+// Threads meet here between sweeps: they spin a little, then yield, then sleep. A sweep of a
+// small band takes microseconds, which a sleeping barrier (std::barrier) would multiply.
+struct Barreira {
+    std::int32_t total = 1;
+    std::atomic<std::int32_t> faltam{1};
+    std::atomic<std::uint32_t> fase{0};
+};
+
+void prepare_barreira(Barreira &b, std::int32_t total);
+// The last thread to arrive runs ao_completar before any of them goes on.
+void espere(Barreira &b, const std::function<void()> &ao_completar);
 
 // Threads kept for a whole run: the caller is one of them. Each call hands every thread its
 // band of rows and waits for all of them.
@@ -18,8 +30,8 @@ struct Equipe {
     std::int32_t tamanho = 1; // threads, the caller included
     bool encerrar = false;
     std::function<void(std::int32_t)> tarefa; // run by every thread with its number
-    std::unique_ptr<std::barrier<>> largada;  // the task is set
-    std::unique_ptr<std::barrier<>> chegada;  // every thread is done with it
+    Barreira largada;                         // the task is set
+    Barreira chegada;                         // every thread is done with it
     std::vector<std::thread> linhas;
     Equipe() = default;
     Equipe(const Equipe &) = delete;
@@ -27,7 +39,7 @@ struct Equipe {
     ~Equipe();
 };
 
-// Threads worth having for an m x n board: one per 96 rows and per 64 K cells, at most the
+// Threads worth having for an m x n board: one per 64 rows and per 16 K cells, at most the
 // processors (and one on a small board, where starting them costs more than the work).
 std::int32_t linhas_para(std::int32_t m, std::int32_t n);
 
@@ -53,9 +65,12 @@ struct Relaxacao {
 // so the cells fire many times at once and in sweeps over the rows. marca is a board of the
 // same size: a cell that topples gets selo there; a cell holding selo already counts as
 // toppled in this relaxation, so selo must be new for each one. parada, when not null, is read
-// between sweeps.
+// between sweeps. esparsa: few grains were added, so few cells will topple: one thread takes
+// the unstable cells from a stack, its work following the topplings (a sweep visits whole
+// dirty spans of rows: 3 times slower near the threshold of a 201 x 201 box, 3 times faster
+// on its first block). The values must stay within 32 bits (cabe_em_blocos).
 Relaxacao relaxe(Tabuleiro tab, Tabuleiro marca, std::int32_t selo, std::int32_t m, std::int32_t n,
-                 Equipe &equipe, const volatile std::sig_atomic_t *parada);
+                 Equipe &equipe, const volatile std::sig_atomic_t *parada, bool esparsa);
 
 // One synchronous step from origem into destino (a distinct board), as the run's step: every
 // cell holding at least its degree topples once. ativ, when its cells are not null, gets
