@@ -220,11 +220,15 @@ bool combinacao_valida(const Opcoes &op, std::FILE *erros)
     return false;
 }
 
-// -j and -L take the place of other options.
+// -j and -L take the place of other options. A driven run whose text is JSON draws no frame
+// unless a directory or an animation asks for them: a frame per grain of -G 0 would be
+// millions of files in the working directory.
 void aplique_implicitas(Opcoes &op)
 {
+    const bool so_json = op.json || op.avalanches;
+    const bool pediu_quadros = op.diretorio != nullptr || op.animacao != nullptr;
     op.resumo = op.resumo || op.json || op.lote || op.avalanches;
-    op.sem_quadros = op.sem_quadros || op.lote;
+    op.sem_quadros = op.sem_quadros || op.lote || (op.gotas >= 0 && so_json && !pediu_quadros);
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -384,7 +388,8 @@ void mostre_ajuda(std::FILE *saida)
                "  -z, --ampliacao=K     cada casa em K x K pixels (1 a 32)\n"
                "  -g, --animacao=ARQ    grava um GIF animado dos instantes mostrados\n"
                "      --atraso=CS       de cada quadro do GIF, em centesimos de segundo (4)\n"
-               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r)\n"
+               "  -j, --json            o resumo como um objeto JSON numa linha (implica -r; com\n"
+               "                        -G, tambem -s, salvo com -d ou -g)\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
                "                        (implica -r -s)\n"
                "  -G, --gotas=K         apos a configuracao assentar, solta K graos, um a um,\n"
