@@ -1,8 +1,11 @@
 // The terms of A307097 as the binary computes them: the options of
 // `printf '%d %d -1\n' L L | areia -j -s -G 0 -c` parsed by the program's own parser, and its
 // own run on an empty L x L board, L = 2n + 1, for boards the binary does not read yet.
-// Usage: a307097 N1 [N2 ...]   (or A-B for a range); prints n, L, the period and seconds.
+// Usage: a307097 [--simples] N1 [N2 ...]   (or A-B for a range); prints n, L, the period and
+// seconds; with --simples also the period of the plain grain-by-grain feeding that keeps every
+// configuration (tests/reference/gotas.h), and whether the two agree.
 #include "cli/options.h"
+#include "reference/gotas.h"
 #include "run/run.h"
 #include "step/relax.h"
 
@@ -54,12 +57,28 @@ long long termo(int n, double &segundos)
     return leia_periodo(json);
 }
 
+long long termo_simples(int n)
+{
+    const int lado = 2 * n + 1;
+    simples::Monte p{lado, lado,
+                     std::vector<std::int32_t>(static_cast<std::size_t>(lado * lado), 0)};
+    long long espalhamentos = 0;
+    simples::limiar(p, n, n, espalhamentos);
+    return simples::ciclo(p).periodo;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     double total = 0;
+    bool com_simples = false;
+    int diferentes = 0;
     for (int a = 1; a < argc; a++) {
+        if (std::strcmp(argv[a], "--simples") == 0) {
+            com_simples = true;
+            continue;
+        }
         int de = std::atoi(argv[a]);
         int ate = de;
         if (const char *traco = std::strchr(argv[a], '-'))
@@ -68,10 +87,17 @@ int main(int argc, char **argv)
             double seg = 0;
             const long long p = termo(n, seg);
             total += seg;
-            std::printf("%d %d %lld %.3f\n", n, 2 * n + 1, p, seg);
+            if (com_simples) {
+                const long long q = termo_simples(n);
+                diferentes += static_cast<int>(q != p);
+                std::printf("%d %d %lld %.3f simples %lld %s\n", n, 2 * n + 1, p, seg, q,
+                            q == p ? "igual" : "DIFERENTE");
+            } else {
+                std::printf("%d %d %lld %.3f\n", n, 2 * n + 1, p, seg);
+            }
             std::fflush(stdout);
         }
     }
     std::printf("total %.3f s, %d threads available\n", total, linhas_para(1 << 15, 1 << 15));
-    return 0;
+    return diferentes == 0 ? 0 : 1;
 }
