@@ -127,7 +127,7 @@ int rode(const Opcoes &op, Execucao &ex)
     Memoria memoria; // a board larger than DIM_MAX a side
     std::int32_t m = 0;
     std::int32_t n = 0;
-    if (!op.json)
+    if (!op.json && !op.avalanches)
         mostre_banner(ex.con);
     Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
     const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr);
@@ -141,7 +141,8 @@ int rode(const Opcoes &op, Execucao &ex)
         feche_saida(ex.con);
         return 2;
     }
-    if (!op.resumo && mostra_o_inicio(op)) {
+    // A driven run shows its piles by grain, from the configuration read once settled.
+    if (!op.resumo && mostra_o_inicio(op) && op.gotas < 0) {
         imprima(ex.con, "Configuracao inicial\nInstante 0:\n");
         mostre_matriz(ex.con, tab, m, n);
     }

@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include "board/board.h"
 #include "frames/frames.h"
 #include "text/report.h"
 
@@ -18,11 +19,15 @@
 
 namespace {
 
-constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLb:hV";
-constexpr int ATRASO = 256; // the long options without a short form
+constexpr const char *CURTAS = ":d:a:rsl:e:f:z:g:jLb:G:chV";
+// Long options with no short form.
+constexpr int ATRASO = 256;
 constexpr int DESDE = 257;
 constexpr int PRIMEIRO = 258;
 constexpr int IDENTIDADE = 259;
+constexpr int ONDE = 260;
+constexpr int SEMENTE = 261;
+constexpr int AVALANCHES = 262;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -41,6 +46,11 @@ constexpr option LONGAS[] = {
     {"primeiro", required_argument, nullptr, PRIMEIRO},
     {"borda", required_argument, nullptr, 'b'},
     {"identidade", no_argument, nullptr, IDENTIDADE},
+    {"gotas", required_argument, nullptr, 'G'},
+    {"onde", required_argument, nullptr, ONDE},
+    {"semente", required_argument, nullptr, SEMENTE},
+    {"avalanches", no_argument, nullptr, AVALANCHES},
+    {"ciclo", no_argument, nullptr, 'c'},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -77,6 +87,51 @@ bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t meno
         return true;
     avise(erros, "valor invalido para %s: \"%s\" (um inteiro de %d a %d)", nome, escapado(texto).c,
           menor, maior);
+    return false;
+}
+
+// "I,J": a row and a column, each from 0 to DIM_LIMITE - 1; whether they lie on the board is
+// known only once it is read.
+bool leia_onde(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    const char *virgula = std::strchr(texto, ',');
+    char linha[16] = "";
+    const auto tam = virgula != nullptr ? static_cast<std::size_t>(virgula - texto) : 0;
+    std::int32_t i = -1;
+    std::int32_t j = -1;
+    if (virgula != nullptr && tam < sizeof linha) {
+        std::memcpy(linha, texto, tam);
+        linha[tam] = '\0';
+    }
+    if (virgula != nullptr && tam < sizeof linha && leia_inteiro(linha, 0, i) &&
+        leia_inteiro(virgula + 1, 0, j) && i < DIM_LIMITE && j < DIM_LIMITE) {
+        op.onde_i = i;
+        op.onde_j = j;
+        return true;
+    }
+    avise(erros, "valor invalido para --onde: \"%s\" (linha,coluna: dois inteiros de 0 a %d)",
+          escapado(texto).c, DIM_LIMITE - 1);
+    return false;
+}
+
+// Decimal digits, 0 to 2^64 - 1.
+bool leia_semente(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    const char *p = texto + (*texto == '+' ? 1 : 0);
+    std::uint64_t v = 0;
+    bool certo = *p != '\0';
+    for (; certo && *p != '\0'; p++) {
+        const auto d = static_cast<std::uint64_t>(*p - '0');
+        certo = *p >= '0' && *p <= '9' && v <= (UINT64_MAX - d) / 10;
+        v = v * 10 + d;
+    }
+    if (certo) {
+        op.semente = v;
+        op.sorteadas = true;
+        return true;
+    }
+    avise(erros, "valor invalido para --semente: \"%s\" (um inteiro de 0 a %llu)",
+          escapado(texto).c, static_cast<unsigned long long>(UINT64_MAX));
     return false;
 }
 
@@ -142,6 +197,36 @@ bool leia_animacao(const char *texto, const char *&animacao, std::FILE *erros)
 #endif
 }
 
+// Where the grains fall needs grains; the avalanches' lines stand alone on standard output.
+bool combinacao_das_gotas(const Opcoes &op, std::FILE *erros)
+{
+    const bool onde = op.onde_i >= 0;
+    if (onde && op.sorteadas) {
+        avise(erros, "as opcoes --onde e --semente nao combinam (as gotas caem numa casa so ou "
+                     "em casas sorteadas)");
+        return false;
+    }
+    const char *sem_gotas = op.avalanches  ? "--avalanches"
+                            : onde         ? "--onde"
+                            : op.sorteadas ? "--semente"
+                                           : nullptr;
+    if (sem_gotas != nullptr && op.gotas < 0) {
+        avise(erros, "a opcao %s exige -G (--gotas)", sem_gotas);
+        return false;
+    }
+    const char *outra = !op.avalanches ? nullptr
+                        : op.json      ? "--json"
+                        : op.ciclo     ? "--ciclo"
+                        : op.lote      ? "--lote"
+                                       : nullptr;
+    if (outra != nullptr) {
+        avise(erros, "a opcao --avalanches nao combina com %s (a saida so tem as linhas das gotas)",
+              outra);
+        return false;
+    }
+    return true;
+}
+
 // What the border allows: the identity exists on the open border only. (Options that make no
 // sense on the open border, where every pile settles, are refused here too.)
 bool borda_combina(const Opcoes &op, std::FILE *erros)
@@ -150,11 +235,19 @@ bool borda_combina(const Opcoes &op, std::FILE *erros)
         avise(erros, "a opcao --identidade exige a borda aberta (-b aberta)");
         return false;
     }
+    if (op.gotas == 0 && op.borda == Borda::aberta) {
+        avise(erros, "a opcao -G 0 nao combina com a borda aberta (toda gota assenta)");
+        return false;
+    }
+    if (op.ciclo && op.borda == Borda::aberta) {
+        avise(erros, "a opcao --ciclo nao combina com a borda aberta (todo monte assenta)");
+        return false;
+    }
     return true;
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[IDENTIDADE + 1];
+using Vistas = bool[AVALANCHES + 1];
 
 bool vista(const Vistas &vistas, int c)
 {
@@ -174,7 +267,7 @@ const char *nome_longo(int c)
 // and a PGM has no colour.
 bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 {
-    if (!borda_combina(op, erros))
+    if (!borda_combina(op, erros) || !combinacao_das_gotas(op, erros))
         return false;
     for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
         if (op.lote && vistas[c]) {
@@ -222,12 +315,14 @@ void aplique_padroes_das_imagens(Opcoes &op, const Vistas &vistas)
         op.ampliacao = png ? AMPLIACAO_DA_TELA : 1;
 }
 
-// -j and -L take the place of other options; -j writes frames only when -d or -f asks.
+// -j and -L take the place of other options; -j, and the avalanches' lines, write frames only
+// when -d or -f asks for them (a frame per grain of -G 0 would be millions of files).
 void aplique_implicitas(Opcoes &op, const Vistas &vistas)
 {
-    op.resumo = op.resumo || op.json || op.lote;
-    op.sem_quadros =
-        op.sem_quadros || op.lote || (op.json && !vista(vistas, 'd') && !vista(vistas, 'f'));
+    const bool so_json = op.json || op.avalanches;
+    const bool pediu = vista(vistas, 'd') || vista(vistas, 'f');
+    op.resumo = op.resumo || op.json || op.lote || op.avalanches;
+    op.sem_quadros = op.sem_quadros || op.lote || (so_json && !pediu);
 }
 
 bool leia_diretorio(const char *texto, const char *&diretorio, std::FILE *erros)
@@ -325,6 +420,11 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case 'L': op.lote = true; return true;
     case 'b': return leia_borda(arg, op, erros);
     case IDENTIDADE: op.identidade = true; return true;
+    case 'G': return leia_numero_da_opcao("--gotas", arg, 0, INT32_MAX, op.gotas, erros);
+    case ONDE: return leia_onde(arg, op, erros);
+    case SEMENTE: return leia_semente(arg, op, erros);
+    case AVALANCHES: op.avalanches = true; return true;
+    case 'c': op.ciclo = true; return true;
     default: return false;
     }
 }
@@ -501,6 +601,16 @@ void mostre_ajuda(std::FILE *saida)
                "      --identidade      a configuracao e a identidade do grupo do tabuleiro,\n"
                "                        calculada; a entrada so traz as dimensoes (m n -1);\n"
                "                        implica -b aberta\n"
+               "  -G, --gotas=K         apos a configuracao assentar, solta K graos, um a um,\n"
+               "                        cada um assentado antes do proximo; 0: ate o primeiro\n"
+               "                        depois do qual o monte nunca assenta. Tabelas e quadros\n"
+               "                        passam a ser os do monte apos cada gota\n"
+               "      --onde=I,J        as gotas caem na casa (I, J) (padrao: o centro)\n"
+               "      --semente=S       cada gota numa casa sorteada pelo gerador de semente S\n"
+               "      --avalanches      uma linha JSON por gota (casa, espalhamentos, instantes,\n"
+               "                        area) e nada mais na saida\n"
+               "  -c, --ciclo           se o monte nunca assenta, segue ate uma configuracao se\n"
+               "                        repetir e da o transiente e o periodo do ciclo\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

@@ -552,6 +552,26 @@ bool nome_de_quadro(const char *nome, Formato f)
     return instante_do_nome(nome, extensao(f)) >= 0;
 }
 
+void mude_escala(Quadros &q, std::int64_t total, std::int32_t m, std::int32_t n)
+{
+    Gravador &g = q.gravador;
+    if (!q.ativos ||
+        (q.escala.tipo != TipoEscala::media && q.escala_animacao.tipo != TipoEscala::media))
+        return;
+    if (g.iniciadas > 0) {
+        g.ha_quadro.notify_all(); // writers left asleep until a few frames wait
+        std::unique_lock<std::mutex> trava(g.trava);
+        while (g.pendentes > 0) {
+            g.espera = true;
+            g.ha_espaco.wait(trava);
+            g.espera = false;
+        }
+    }
+    prepare_escala(q.escala, q.escala.tipo, total, m, n);
+    if (q.escala_animacao.tipo == TipoEscala::media)
+        prepare_escala(q.escala_animacao, q.escala_animacao.tipo, total, m, n);
+}
+
 bool conclua_quadros(Quadros &q, Console &con)
 {
     if (q.falhos > 0)

@@ -122,6 +122,10 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
 // up to 2147483647, the extension.
 bool nome_de_quadro(const char *nome, Formato f);
 
+// A driven run changes its total between frames: once every frame handed over is written, the
+// scale is made again for the new total (only the mean's scale depends on it).
+void mude_escala(Quadros &q, std::int64_t total, std::int32_t m, std::int32_t n);
+
 // Tells how the frames went: the count of failures, and frames of an earlier run left among
 // or after this run's. Returns true when every frame was written.
 bool conclua_quadros(Quadros &q, Console &con);

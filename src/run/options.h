@@ -27,6 +27,14 @@ struct Opcoes {
     bool identidade;                 // the configuration is the identity of its board
     bool borda_pedida;               // -b or --identidade given: the JSON names the border
     Borda borda;
+    // A driven run: once the configuration read has settled, grains fed one at a time.
+    std::int32_t gotas;  // how many; 0: until one after which the pile never settles; -1: none
+    std::int32_t onde_i; // the cell they fall on; -1: the centre
+    std::int32_t onde_j;
+    std::uint64_t semente; // with sorteadas, of the generator that draws their cells
+    bool sorteadas;        // each grain on a cell drawn at random
+    bool avalanches;       // one JSON line per grain and nothing else on standard output
+    bool ciclo;            // a run that never settles goes on until a configuration repeats
     Formato formato;
 };
 

@@ -1,11 +1,15 @@
 #include "run/run.h"
 
+#include "run/cycle.h"
+#include "run/feed.h"
 #include "text/json.h"
 #include "text/table.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -27,6 +31,10 @@ struct Contagem {
     std::int64_t espalhamentos; // 64-bit: a long run can topple more than 2^31 times
     Fim fim;
     std::int64_t graos_iniciais; // the open border loses the difference to the last board's
+    // With -c: whether the run was found infinite (the search goes on past it), and the cycle.
+    bool infinito = false;
+    std::int64_t transiente = -1;
+    std::int64_t periodo = -1;
 };
 
 const char *desfecho(Fim fim)
@@ -48,20 +56,31 @@ const char *nome_do_desfecho(Fim fim)
     return fim == Fim::finito ? "finito" : fim == Fim::infinito ? "infinito" : "limite";
 }
 
+// A limit that cut a search for the cycle came after the run was found infinite.
+Fim desfecho_sabido(const Contagem &c)
+{
+    return c.infinito ? Fim::infinito : c.fim;
+}
+
 void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
                     Execucao &ex)
 {
-    const Resumo r{ex.numero,
-                   ex.op.arquivo,
-                   m,
-                   n,
-                   total_matriz(tab, m, n),
-                   c.instante,
-                   c.espalhamentos,
-                   casas_de(m, n) - c.ativas,
-                   nome_do_desfecho(c.fim),
-                   ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
-                   c.graos_iniciais - total_matriz(tab, m, n)};
+    Resumo r{ex.numero,
+             ex.op.arquivo,
+             m,
+             n,
+             total_matriz(tab, m, n),
+             c.instante,
+             c.espalhamentos,
+             casas_de(m, n) - c.ativas,
+             nome_do_desfecho(desfecho_sabido(c)),
+             ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
+             c.graos_iniciais - total_matriz(tab, m, n)};
+    if (ex.op.ciclo) {
+        r.ciclo = true;
+        r.transiente = c.transiente;
+        r.periodo = c.periodo;
+    }
     escreva_resumo_json(ex.con, r);
 }
 
@@ -73,6 +92,23 @@ void mostre_no_resumo(Console &con, const Tabuleiro &tab, std::int32_t m, std::i
         escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), &con, nullptr);
     else
         mostre_matriz(con, tab, m, n);
+}
+
+// With -c, between "Sistema infinito." and the board: the cycle, or why it was not found.
+void relate_ciclo(Console &con, const Contagem &c)
+{
+    if (c.periodo > 0)
+        imprima(con,
+                "Sistema infinito.\nCiclo de %lld %s a partir do instante %lld.\n"
+                "Configuracao quando detectado:\n",
+                static_cast<long long>(c.periodo),
+                c.periodo == 1 ? "configuracao" : "configuracoes",
+                static_cast<long long>(c.transiente));
+    else
+        imprima(con,
+                "Sistema infinito.\nCiclo nao encontrado: limite de %d %s atingido.\n"
+                "Configuracao no limite:\n",
+                c.instante, c.instante == 1 ? "instante" : "instantes");
 }
 
 void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::int32_t n,
@@ -91,7 +127,9 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     imprima(con, "Total de casas que nunca foram ativadas: %lld (%.1f%%)\n",
             static_cast<long long>(nunca),
             100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
-    if (c.fim == Fim::limite)
+    if (c.infinito)
+        relate_ciclo(con, c);
+    else if (c.fim == Fim::limite)
         imprima(con,
                 "Sistema nao decidido: limite de %d %s atingido.\n"
                 "Configuracao no limite:\n",
@@ -159,10 +197,28 @@ bool pare_pelo_sinal(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
     return pare_se_pedido(ex);
 }
 
+// With -c the run goes on past the infinite verdict until a configuration repeats, or the
+// limit.
+Fim siga_o_ciclo(Contagem &c, Fim fim, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                 BuscaDeCiclo *busca, std::int32_t limite)
+{
+    if (busca == nullptr || (!busca->ativa && fim != Fim::infinito))
+        return fim;
+    if (!busca->ativa) {
+        comece_busca(*busca, tab, m, n);
+        c.infinito = true;
+    } else if ((c.periodo = avance_busca(*busca, tab, m, n)) > 0) {
+        return Fim::infinito;
+    } else {
+        c.periodo = -1;
+    }
+    return c.instante == limite ? Fim::limite : Fim::nenhum;
+}
+
 // Steps until the run ends; false when it was cut short (a signal, a failed standard output,
 // the end of the instant counter), with no summary to print.
 bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Contagem &c,
-            Passo &passo, Trecho *mudou, Execucao &ex)
+            Passo &passo, Trecho *mudou, Execucao &ex, BuscaDeCiclo *busca)
 {
     const std::int64_t casas = casas_de(m, n);
     bool mostrou = true; // the instant held has been shown
@@ -180,7 +236,9 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
         c.espalhamentos += tombos;
         c.ativas += novas;
         c.instante++;
-        c.fim = fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda);
+        c.fim = siga_o_ciclo(
+            c, fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda), tab, m,
+            n, busca, ex.op.limite);
         mostrou = mostrado(ex.op, c);
         if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, mudou, ex);
@@ -207,6 +265,9 @@ Opcoes opcoes_padrao()
     op.escala = TipoEscala::media;
     op.escala_animacao = TipoEscala::cores;
     op.formato = Formato::pgm;
+    op.gotas = -1;
+    op.onde_i = -1;
+    op.onde_j = -1;
     return op;
 }
 
@@ -234,6 +295,8 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.instante = 0;
     ex.numero = 0;
     ex.espaco.m = ex.espaco.n = 0;
+    ex.gota = -1;
+    ex.em_blocos = false;
 }
 
 std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
@@ -271,6 +334,35 @@ bool reserve_espaco(Execucao &ex, std::int32_t m, std::int32_t n)
            reserve_quadros(ex.quadros, m, n);
 }
 
+// The cycle's search needs the configuration read again, to step to its first instant.
+struct Ciclo {
+    BuscaDeCiclo busca;
+    Memoria mem_inicio;
+    Tabuleiro inicio{nullptr, 0, 0};
+};
+
+bool prepare_ciclo(Ciclo &ci, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (prepare_busca(ci.busca, m, n) && aloque(ci.mem_inicio, ci.inicio, m, n)) {
+        copie_matriz(tab, ci.inicio, m, n);
+        return true;
+    }
+    avise(ex.con, "memoria insuficiente para a busca do ciclo de um tabuleiro %d x %d", m, n);
+    ex.interrompida = true;
+    return false;
+}
+
+// Once the period is known, the transient: false when a stop was asked first.
+bool conclua_ciclo(Ciclo &ci, Contagem &c, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (c.periodo <= 0)
+        return true;
+    Equipe equipe;
+    prepare_equipe(equipe, linhas_para(m, n));
+    c.transiente = ache_transiente(ci.busca, ci.inicio, m, n, c.periodo, equipe, ex.parada);
+    return c.transiente >= 0;
+}
+
 } // namespace
 
 bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
@@ -295,6 +387,13 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         ex.interrompida = true;
         return;
     }
+    if (ex.op.gotas >= 0) {
+        alimente(tab, m, n, ex);
+        return;
+    }
+    const std::unique_ptr<Ciclo> ciclo(ex.op.ciclo ? new (std::nothrow) Ciclo : nullptr);
+    if (ex.op.ciclo && (ciclo == nullptr || !prepare_ciclo(*ciclo, tab, m, n, ex)))
+        return;
     Passo &passo = ex.passo;
     prepare_passo(passo, tab, m, n, ex.op.borda); // its memory is reserved: it cannot fail
     Trecho mudou_fixo[DIM_MAX];
@@ -310,8 +409,10 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(n), m);
     Contagem c{0, prepare_ativacao(tab, ativ, m, n, ex.op.borda), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum, total_matriz(tab, m, n)};
-    bool completa = evolua(tab, ativ, m, n, c, passo, mudou, ex);
+    bool completa =
+        evolua(tab, ativ, m, n, c, passo, mudou, ex, ciclo != nullptr ? &ciclo->busca : nullptr);
     ex.instante = c.instante;
+    completa = completa && (ciclo == nullptr || conclua_ciclo(*ciclo, c, m, n, ex));
     // A request that comes after the last instant's check is honoured all the same.
     completa = completa && !pare_se_pedido(ex);
     termine_gravador(ex.quadros, ex.con);
@@ -331,12 +432,20 @@ bool pare_se_pedido(Execucao &ex)
         return false;
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
-    if (ex.numero > 0)
-        avise(ex.con, "lote interrompido pelo sinal %s na configuracao %lld, no instante %d",
-              nome_do_sinal(ex.sinal), static_cast<long long>(ex.numero), ex.instante);
+    const char *sinal = nome_do_sinal(ex.sinal);
+    if (ex.em_blocos)
+        avise(ex.con,
+              "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
+              "assenta, com as %lld primeiras gotas assentadas",
+              sinal, static_cast<long long>(ex.gota - 1));
+    else if (ex.gota >= 0)
+        avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d da gota %lld", sinal,
+              ex.instante, static_cast<long long>(ex.gota));
+    else if (ex.numero > 0)
+        avise(ex.con, "lote interrompido pelo sinal %s na configuracao %lld, no instante %d", sinal,
+              static_cast<long long>(ex.numero), ex.instante);
     else
-        avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d",
-              nome_do_sinal(ex.sinal), ex.instante);
+        avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d", sinal, ex.instante);
     return true;
 }
 

@@ -34,7 +34,9 @@ struct Execucao {
     int sinal;                                // the signal that stopped the run, 0 if none
     std::int32_t instante;                    // the last instant computed
     std::int64_t numero; // of the configuration in a batch, from 1; 0 outside one
-    bool interrompida;   // the run hit the instant counter's end before it could end
+    std::int64_t gota;   // in a driven run, the grain being settled (0: the configuration read)
+    bool em_blocos;      // the driven run looks for its last grain in blocks of grains
+    bool interrompida;   // the run could not end: a counter's end, a cell off the board
 };
 
 // A run into saida with the default options, frames into the working directory.
@@ -61,8 +63,8 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);
 
 // When a stop was asked and not yet told: flushes standard output, tells at which instant (and
-// in a batch, which configuration) and returns true (as it does once told); the caller then
-// dies by ex.sinal.
+// in a batch, which configuration; in a driven run, which grain) and returns true (as it does
+// once told); the caller then dies by ex.sinal.
 bool pare_se_pedido(Execucao &ex);
 
 // Tells how the output went; returns the exit status of the run.

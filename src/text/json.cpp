@@ -36,6 +36,14 @@ void escreva_escape(Console &con, unsigned char c)
     }
 }
 
+void escreva_numero_ou_nulo(Console &con, std::int64_t v)
+{
+    if (v < 0)
+        imprima(con, "null");
+    else
+        imprima(con, "%lld", static_cast<long long>(v));
+}
+
 } // namespace
 
 void escreva_texto_json(Console &con, const char *texto)
@@ -74,5 +82,15 @@ void escreva_resumo_json(Console &con, const Resumo &r)
     if (r.borda != nullptr)
         imprima(con, ",\"borda\":\"%s\",\"perdidos\":%lld", r.borda,
                 static_cast<long long>(r.perdidos));
+    if (r.gotas >= 0) {
+        imprima(con, ",\"gotas\":%lld,\"gota_infinita\":", static_cast<long long>(r.gotas));
+        escreva_numero_ou_nulo(con, r.gota_infinita);
+    }
+    if (r.ciclo) {
+        imprima(con, ",\"transiente\":");
+        escreva_numero_ou_nulo(con, r.transiente);
+        imprima(con, ",\"periodo\":");
+        escreva_numero_ou_nulo(con, r.periodo);
+    }
     imprima(con, "}\n");
 }

@@ -51,10 +51,10 @@ animacao vazia|--animacao=|o nome da animacao nao pode ser vazio
 diretorio vazio|--diretorio=|o diretorio dos quadros nao pode ser vazio
 dois arquivos|a b|arquivos demais: "b" (uma so configuracao por execucao)
 valor em opcao sem valor|--resumo=1|a opcao --resumo nao aceita valor
-valor em prefixo sem valor|--sem=sim|a opcao --sem-quadros nao aceita valor
+valor em prefixo sem valor|--sem-q=sim|a opcao --sem-quadros nao aceita valor
 valor na ajuda|--help=x|a opcao --help nao aceita valor
 valor na versao|--version=2|a opcao --version nao aceita valor
-prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --ajuda)
+prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --animacao, --atraso, --avalanches, --ajuda)
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
 primeiro sem lote|--primeiro=3|a opcao --primeiro vale so com --lote, que numera as configuracoes
 primeiro zero|-L --primeiro=0|valor invalido para --primeiro: "0" (um inteiro de 1 a 2147483647)
@@ -74,6 +74,26 @@ borda vazia|--borda=|borda desconhecida: "" (fechada ou aberta)
 borda sem valor|-b|a opcao -b exige um valor
 identidade na borda fechada|--identidade -b fechada|a opcao --identidade exige a borda aberta (-b aberta)
 identidade com valor|--identidade=1|a opcao --identidade nao aceita valor
+gotas negativas|-G -1|valor invalido para --gotas: "-1" (um inteiro de 0 a 2147483647)
+gotas grandes|--gotas=2147483648|valor invalido para --gotas: "2147483648" (um inteiro de 0 a 2147483647)
+gotas com texto|-G 5x|valor invalido para --gotas: "5x" (um inteiro de 0 a 2147483647)
+onde sem virgula|-G 1 --onde=3|valor invalido para --onde: "3" (linha,coluna: dois inteiros de 0 a 65534)
+onde negativa|-G 1 --onde=-1,2|valor invalido para --onde: "-1,2" (linha,coluna: dois inteiros de 0 a 65534)
+onde grande|-G 1 --onde=1,65535|valor invalido para --onde: "1,65535" (linha,coluna: dois inteiros de 0 a 65534)
+onde com sobra|-G 1 --onde=1,2,3|valor invalido para --onde: "1,2,3" (linha,coluna: dois inteiros de 0 a 65534)
+semente negativa|-G 1 --semente=-3|valor invalido para --semente: "-3" (um inteiro de 0 a 18446744073709551615)
+semente grande|-G 1 --semente=18446744073709551616|valor invalido para --semente: "18446744073709551616" (um inteiro de 0 a 18446744073709551615)
+onde e semente|-G 1 --onde=0,0 --semente=1|as opcoes --onde e --semente nao combinam (as gotas caem numa casa so ou em casas sorteadas)
+onde sem gotas|--onde=0,0|a opcao --onde exige -G (--gotas)
+semente sem gotas|--semente=4|a opcao --semente exige -G (--gotas)
+avalanches sem gotas|--avalanches|a opcao --avalanches exige -G (--gotas)
+avalanches com json|-G 3 --avalanches -j|a opcao --avalanches nao combina com --json (a saida so tem as linhas das gotas)
+avalanches com ciclo|-G 0 --avalanches -c|a opcao --avalanches nao combina com --ciclo (a saida so tem as linhas das gotas)
+avalanches em lote|-G 3 --avalanches -L|a opcao --avalanches nao combina com --lote (a saida so tem as linhas das gotas)
+valor em ciclo|--ciclo=1|a opcao --ciclo nao aceita valor
+prefixo ambiguo de sem|--sem 3|opcao ambigua: --sem (pode ser --sem-quadros, --semente)
+ciclo na borda aberta|-c -b aberta|a opcao --ciclo nao combina com a borda aberta (todo monte assenta)
+gotas sem fim na borda aberta|-G 0 -b aberta|a opcao -G 0 nao combina com a borda aberta (toda gota assenta)
 CASOS
 
 "$bin" --ajuda >ajuda.out 2>&1

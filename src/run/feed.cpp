@@ -1,0 +1,733 @@
+#include "run/feed.h"
+
+#include "run/cycle.h"
+#include "text/json.h"
+#include "text/table.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <utility>
+
+std::uint64_t sorteie(Sorteio &s)
+{
+    s.estado += 0x9e3779b97f4a7c15ULL;
+    std::uint64_t z = s.estado;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+}
+
+std::uint64_t sorteie_ate(Sorteio &s, std::uint64_t casas)
+{
+    const std::uint64_t resto = (0 - casas) % casas; // 2^64 mod casas
+    for (;;) {
+        const std::uint64_t x = sorteie(s);
+        if (x < 0 - resto || resto == 0)
+            return x % casas;
+    }
+}
+
+Origem origem_das_gotas(const Opcoes &op, std::int32_t m, std::int32_t n)
+{
+    if (op.sorteadas)
+        return {0, 0, true, {op.semente}};
+    if (op.onde_i >= 0)
+        return {op.onde_i, op.onde_j, false, {0}};
+    return {m / 2, n / 2, false, {0}};
+}
+
+void proxima_casa(Origem &o, std::int32_t m, std::int32_t n, std::int32_t &i, std::int32_t &j)
+{
+    if (!o.sorteada) {
+        i = o.i;
+        j = o.j;
+        return;
+    }
+    const std::uint64_t c =
+        sorteie_ate(o.sorteio, static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(n));
+    i = static_cast<std::int32_t>(c / static_cast<std::uint64_t>(n));
+    j = static_cast<std::int32_t>(c % static_cast<std::uint64_t>(n));
+}
+
+namespace {
+
+// A cell's threshold, and the grains it gives away when it topples.
+std::int32_t limiar(const Monte &mt, std::int32_t i, std::int32_t j)
+{
+    return mt.borda == Borda::aberta ? 4 : grau(i, j, mt.m, mt.n);
+}
+
+void preencha_vivas(Tabuleiro tab, std::int32_t m, std::int32_t n, std::int32_t v)
+{
+    for (std::int32_t i = 0; i < m; i++)
+        std::fill(tab[i], tab[i] + n, v);
+}
+
+void anote(std::vector<Trecho> &mudou, std::int32_t i, std::int32_t j0, std::int32_t j1)
+{
+    Trecho &t = mudou[static_cast<std::size_t>(i)];
+    t = t.ini >= t.fim ? Trecho{j0, j1} : Trecho{std::min(t.ini, j0), std::max(t.fim, j1)};
+}
+
+// A new stamp for the cells listed in an instant; the board is cleared when they run out.
+void novo_selo(Monte &mt)
+{
+    if (mt.selo == INT32_MAX) {
+        preencha_vivas(mt.visto, mt.m, mt.n, 0);
+        mt.selo = 0;
+    }
+    mt.selo++;
+}
+
+// Lists c for the next instant if it is unstable and not listed yet.
+void liste(Monte &mt, std::int32_t i, std::int32_t j, std::vector<std::int64_t> &lista)
+{
+    std::int32_t &v = mt.visto[i][j];
+    if (v == mt.selo)
+        return;
+    v = mt.selo;
+    if (mt.tab[i][j] >= limiar(mt, i, j))
+        lista.push_back(static_cast<std::int64_t>(i) * mt.n + j);
+}
+
+// Topples every listed cell once, all deciding on the state before the instant.
+void tombe_listadas(Monte &mt, std::int32_t gota, std::int32_t instante, Avalanche &a)
+{
+    const std::int32_t m = mt.m;
+    const std::int32_t n = mt.n;
+    for (const std::int64_t c : mt.lista) {
+        const auto i = static_cast<std::int32_t>(c / n);
+        const auto j = static_cast<std::int32_t>(c % n);
+        mt.tab[i][j] -= limiar(mt, i, j);
+        if (mt.marca[i][j] != gota) {
+            mt.marca[i][j] = gota;
+            mt.inst[i][j] = instante;
+            a.area++;
+        }
+    }
+    for (const std::int64_t c : mt.lista) {
+        const auto i = static_cast<std::int32_t>(c / n);
+        const auto j = static_cast<std::int32_t>(c % n);
+        if (i > 0)
+            mt.tab[i - 1][j]++;
+        if (j > 0)
+            mt.tab[i][j - 1]++;
+        if (i < m - 1)
+            mt.tab[i + 1][j]++;
+        if (j < n - 1)
+            mt.tab[i][j + 1]++;
+        anote(mt.mudou, i, std::max(j - 1, 0), std::min(j + 2, n));
+        if (i > 0)
+            anote(mt.mudou, i - 1, j, j + 1);
+        if (i < m - 1)
+            anote(mt.mudou, i + 1, j, j + 1);
+    }
+    a.espalhamentos += static_cast<std::int64_t>(mt.lista.size());
+}
+
+// The cells that may topple next: the ones that toppled and their neighbours.
+void liste_seguintes(Monte &mt)
+{
+    novo_selo(mt);
+    mt.proxima.clear();
+    for (const std::int64_t c : mt.lista) {
+        const auto i = static_cast<std::int32_t>(c / mt.n);
+        const auto j = static_cast<std::int32_t>(c % mt.n);
+        liste(mt, i, j, mt.proxima);
+        if (i > 0)
+            liste(mt, i - 1, j, mt.proxima);
+        if (j > 0)
+            liste(mt, i, j - 1, mt.proxima);
+        if (i < mt.m - 1)
+            liste(mt, i + 1, j, mt.proxima);
+        if (j < mt.n - 1)
+            liste(mt, i, j + 1, mt.proxima);
+    }
+    std::swap(mt.lista, mt.proxima);
+}
+
+void liste_o_comeco(Monte &mt, std::int32_t i, std::int32_t j)
+{
+    novo_selo(mt);
+    mt.lista.clear();
+    if (i >= 0) {
+        liste(mt, i, j, mt.lista);
+        anote(mt.mudou, i, j, j + 1);
+        return;
+    }
+    for (std::int32_t a = 0; a < mt.m; a++)
+        for (std::int32_t b = 0; b < mt.n; b++)
+            liste(mt, a, b, mt.lista);
+}
+
+} // namespace
+
+bool prepare_monte(Monte &mt, Tabuleiro tab, std::int32_t m, std::int32_t n)
+{
+    mt.tab = tab;
+    mt.m = m;
+    mt.n = n;
+    mt.selo = 0;
+    if (!aloque(mt.mem_marca, mt.marca, m, n) || !aloque(mt.mem_inst, mt.inst, m, n) ||
+        !aloque(mt.mem_visto, mt.visto, m, n))
+        return false;
+    preencha_vivas(mt.marca, m, n, -1);
+    try {
+        mt.mudou.assign(static_cast<std::size_t>(m), Trecho{0, n});
+        mt.lista.reserve(64);
+        mt.proxima.reserve(64);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, std::int32_t limite,
+                  const volatile std::sig_atomic_t *parada)
+{
+    Avalanche a{0, 0, 0, 0, FimDaGota::limite};
+    if (limite == 0)
+        return a;
+    liste_o_comeco(mt, i, j);
+    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
+    for (;;) {
+        if (parada != nullptr && *parada != 0) {
+            a.fim = FimDaGota::parada;
+            return a;
+        }
+        if (a.instante == INT32_MAX) {
+            a.fim = FimDaGota::contador;
+            return a;
+        }
+        a.instante++;
+        if (mt.lista.empty()) {
+            a.fim = FimDaGota::assentou;
+            return a;
+        }
+        tombe_listadas(mt, gota, a.instante - 1, a);
+        a.instantes++;
+        // On the open border every pile settles: that every cell toppled tells nothing.
+        if (a.area == casas && mt.borda == Borda::fechada) {
+            a.fim = FimDaGota::nunca_assenta;
+            return a;
+        }
+        if (a.instante == limite)
+            return a;
+        liste_seguintes(mt);
+    }
+}
+
+bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    // A settled pile holds at most 3 grains a cell, and the blocks never bring more than 2 x
+    // edges - cells on top: the whole positive part must fit a cell.
+    std::int64_t positivos = 0;
+    for (std::int32_t i = 0; i < m; i++)
+        for (std::int32_t j = 0; j < n; j++)
+            positivos += std::max(tab[i][j], 0);
+    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
+    const std::int64_t arestas = 2 * casas - m - n;
+    return positivos + 2 * arestas - casas + 1 <= INT32_MAX / 2;
+}
+
+namespace {
+
+// Copies of the pile and its marks, to go back to when a block turns out too many.
+struct Base {
+    Memoria mem_tab, mem_marca;
+    Tabuleiro tab{nullptr, 0, 0};
+    Tabuleiro marca{nullptr, 0, 0};
+};
+
+void guarde(Base &b, const Monte &mt)
+{
+    copie_matriz(mt.tab, b.tab, mt.m, mt.n);
+    copie_matriz(mt.marca, b.marca, mt.m, mt.n);
+}
+
+void volte(const Base &b, Monte &mt)
+{
+    copie_matriz(b.tab, mt.tab, mt.m, mt.n);
+    copie_matriz(b.marca, mt.marca, mt.m, mt.n);
+}
+
+} // namespace
+
+Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
+                   const volatile std::sig_atomic_t *parada, std::int64_t &assentadas)
+{
+    const std::int32_t m = mt.m;
+    const std::int32_t n = mt.n;
+    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
+    const std::int64_t arestas = 2 * casas - m - n;
+    const std::int64_t total = total_matriz(mt.tab, m, n);
+    // Grains lo settle for sure, hi never: bisect, always from the pile of lo grains.
+    std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
+    std::int64_t hi = std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total);
+    Limiar r{0, 0, false};
+    Base b;
+    if (!aloque(b.mem_tab, b.tab, m, n) || !aloque(b.mem_marca, b.marca, m, n)) {
+        r.gota = -1;
+        return r;
+    }
+    std::int64_t feitas = 0; // grains on the pile now
+    auto tente = [&](std::int64_t alvo) {
+        mt.tab[i][j] += static_cast<std::int32_t>(alvo - feitas);
+        const bool esparsa = (alvo - feitas) * 32 < casas;
+        const Relaxacao x = relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(alvo), m, n, equipe,
+                                   parada, esparsa);
+        r.parada = x.parada;
+        if (x.assentou) {
+            feitas = alvo;
+            r.espalhamentos += x.espalhamentos;
+        }
+        return x.assentou;
+    };
+    if (lo > 0 && !tente(lo))
+        return r; // only a stop: lo grains always settle
+    assentadas = lo;
+    guarde(b, mt);
+    while (hi - lo > 1) {
+        const std::int64_t meio = lo + (hi - lo) / 2;
+        if (tente(meio)) {
+            lo = meio;
+            assentadas = lo;
+            guarde(b, mt);
+        } else if (r.parada) {
+            volte(b, mt);
+            return r;
+        } else {
+            hi = meio;
+            volte(b, mt);
+        }
+    }
+    r.gota = hi;
+    return r;
+}
+
+namespace {
+
+// The tallies of a driven run.
+struct Alimentacao {
+    Origem origem;
+    std::int64_t gota;          // the last grain fed; 0: the configuration read
+    std::int64_t espalhamentos; // of the whole run
+    Avalanche ultima;           // of the last grain
+    std::int64_t mostrada;      // the last grain shown, -1 before any
+    std::int64_t transiente, periodo;
+    std::int32_t linha, coluna; // of the last grain
+    Caixa ocupada;              // outside it every live cell is 0
+    bool em_ciclo;              // the last grain's run went on looking for its cycle
+};
+
+bool sao_blocos_possiveis(const Opcoes &op, const Quadros &q)
+{
+    const bool so_a_ultima = op.a_cada == 0 || (op.resumo && !q.ativos);
+    return op.gotas == 0 && !op.sorteadas && !op.avalanches && op.limite < 0 && so_a_ultima;
+}
+
+Caixa caixa_ocupada(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Caixa c{0, 0, 0, 0};
+    for (std::int32_t i = 0; i < m; i++) {
+        const Trecho t = trecho_ocupado(tab[i], n);
+        if (t.ini >= t.fim)
+            continue;
+        c = c.i0 >= c.i1 ? Caixa{i, i + 1, t.ini, t.fim}
+                         : Caixa{c.i0, i + 1, std::min(c.j0, t.ini), std::max(c.j1, t.fim)};
+    }
+    return c;
+}
+
+// The box grows by the cells changed since the last table: the live table and the frames
+// look only inside it.
+void cresca_ocupada(Alimentacao &al, const Monte &mt)
+{
+    for (std::int32_t i = 0; i < mt.m; i++) {
+        const Trecho t = mt.mudou[static_cast<std::size_t>(i)];
+        if (t.ini >= t.fim)
+            continue;
+        Caixa &c = al.ocupada;
+        c = c.i0 >= c.i1 ? Caixa{i, i + 1, t.ini, t.fim}
+                         : Caixa{std::min(c.i0, i), std::max(c.i1, i + 1), std::min(c.j0, t.ini),
+                                 std::max(c.j1, t.fim)};
+    }
+}
+
+void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
+{
+    cresca_ocupada(al, mt);
+    if (!ex.op.resumo) {
+        char titulo[48];
+        const int k =
+            std::snprintf(titulo, sizeof titulo,
+                          gota == 0 ? "Configuracao inicial\nGota %lld:\n" : "\nGota %lld:\n",
+                          static_cast<long long>(gota));
+        copie(ex.con, titulo, static_cast<std::size_t>(k));
+        mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
+    }
+    if (ex.quadros.ativos) {
+        mude_escala(ex.quadros, total_matriz(mt.tab, mt.m, mt.n), mt.m, mt.n);
+        grave_quadro(ex.quadros, ex.con, static_cast<std::int32_t>(gota), mt.tab, mt.m, mt.n,
+                     al.ocupada);
+    }
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{mt.n, 0});
+    al.mostrada = gota;
+}
+
+void escreva_avalanche(Console &con, std::int64_t gota, std::int32_t i, std::int32_t j,
+                       const Avalanche &a)
+{
+    char linha[192];
+    const int k = std::snprintf(
+        linha, sizeof linha,
+        "{\"gota\":%lld,\"linha\":%d,\"coluna\":%d,\"espalhamentos\":%lld,\"instantes\":%d,"
+        "\"area\":%lld}\n",
+        static_cast<long long>(gota), i, j, static_cast<long long>(a.espalhamentos), a.instantes,
+        static_cast<long long>(a.area));
+    copie(con, linha, static_cast<std::size_t>(k));
+}
+
+// Whether the grain just settled is shown now: every a_cada-th one; the last one is shown at
+// the end.
+bool mostra_agora(const Opcoes &op, std::int64_t gota)
+{
+    return op.a_cada > 0 && gota % op.a_cada == 0 && (op.gotas == 0 || gota < op.gotas);
+}
+
+bool eh_a_ultima(const Opcoes &op, const Avalanche &a, std::int64_t gota)
+{
+    return a.fim != FimDaGota::assentou || (op.gotas > 0 && gota >= op.gotas);
+}
+
+// The counters' ends: told once, and the run stops without a summary.
+bool chegou_ao_fim_do_contador(Execucao &ex, const Avalanche &a, std::int64_t gota)
+{
+    if (a.fim == FimDaGota::contador) {
+        avise(ex.con, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
+    } else if (gota == INT32_MAX && !eh_a_ultima(ex.op, a, gota)) {
+        avise(ex.con, "limite de %d gotas atingido; simulacao interrompida", INT32_MAX);
+    } else {
+        return false;
+    }
+    ex.interrompida = true;
+    return true;
+}
+
+// The pile the last grain falls on, with the grain: instant 0 of its run, for the cycle.
+struct Inicio {
+    Memoria mem;
+    Tabuleiro tab{nullptr, 0, 0};
+};
+
+// Grains one at a time, until the last one; false when the run was cut short.
+bool alimente_uma_a_uma(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
+{
+    for (std::int64_t gota = 1;; gota++) {
+        std::int32_t i = 0;
+        std::int32_t j = 0;
+        proxima_casa(al.origem, mt.m, mt.n, i, j);
+        if (inicio != nullptr)
+            copie_matriz(mt.tab, inicio->tab, mt.m, mt.n);
+        mt.tab[i][j]++;
+        if (inicio != nullptr)
+            inicio->tab[i][j]++;
+        al.gota = ex.gota = gota;
+        al.linha = i;
+        al.coluna = j;
+        al.ultima = derrube(mt, static_cast<std::int32_t>(gota), i, j, ex.op.limite, ex.parada);
+        ex.instante = al.ultima.instante;
+        al.espalhamentos += al.ultima.espalhamentos;
+        if (al.ultima.fim == FimDaGota::parada || chegou_ao_fim_do_contador(ex, al.ultima, gota))
+            return false;
+        if (ex.op.avalanches &&
+            (al.ultima.fim == FimDaGota::assentou || al.ultima.fim == FimDaGota::nunca_assenta))
+            escreva_avalanche(ex.con, gota, i, j, al.ultima);
+        if (eh_a_ultima(ex.op, al.ultima, gota))
+            return ex.con.erro == 0;
+        if (mostra_agora(ex.op, gota))
+            mostre_gota(al, mt, ex, gota);
+        if (ex.con.erro != 0)
+            return false;
+    }
+}
+
+// -G 0 on one cell with nothing shown but the last grain: its predecessors in blocks.
+bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
+{
+    Equipe equipe;
+    prepare_equipe(equipe, linhas_para(mt.m, mt.n));
+    std::int32_t i = 0;
+    std::int32_t j = 0;
+    proxima_casa(al.origem, mt.m, mt.n, i, j);
+    std::int64_t assentadas = 0;
+    ex.em_blocos = true;
+    const Limiar l = ache_limiar(mt, i, j, equipe, ex.parada, assentadas);
+    ex.gota = assentadas + 1;
+    if (l.parada)
+        return false;
+    ex.em_blocos = false;
+    if (l.gota < 0) {
+        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", mt.m, mt.n);
+        ex.interrompida = true;
+        return false;
+    }
+    if (l.gota > INT32_MAX) {
+        avise(ex.con, "limite de %d gotas atingido; simulacao interrompida", INT32_MAX);
+        ex.interrompida = true;
+        return false;
+    }
+    al.espalhamentos += l.espalhamentos;
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, mt.n}); // the blocks changed anything
+    if (inicio != nullptr) {
+        copie_matriz(mt.tab, inicio->tab, mt.m, mt.n);
+        inicio->tab[i][j]++;
+    }
+    mt.tab[i][j]++;
+    al.gota = ex.gota = l.gota;
+    al.linha = i;
+    al.coluna = j;
+    al.ultima = derrube(mt, static_cast<std::int32_t>(l.gota), i, j, ex.op.limite, ex.parada);
+    ex.instante = al.ultima.instante;
+    al.espalhamentos += al.ultima.espalhamentos;
+    return al.ultima.fim != FimDaGota::parada && !chegou_ao_fim_do_contador(ex, al.ultima, l.gota);
+}
+
+// After the last grain's infinite verdict: whole-board instants until a configuration repeats
+// (Brent), or the limit; then the transient from the grain's instant 0. False when stopped.
+bool busque_o_ciclo(Alimentacao &al, Monte &mt, const Inicio &inicio, Execucao &ex)
+{
+    const std::int32_t m = mt.m;
+    const std::int32_t n = mt.n;
+    const std::unique_ptr<BuscaDeCiclo> b(new (std::nothrow) BuscaDeCiclo);
+    Memoria mem_livre;
+    Tabuleiro livre(nullptr, 0, 0);
+    if (b == nullptr || !prepare_busca(*b, m, n) || !aloque(mem_livre, livre, m, n)) {
+        avise(ex.con, "memoria insuficiente para a busca do ciclo de um tabuleiro %d x %d", m, n);
+        ex.interrompida = true;
+        return false;
+    }
+    Equipe equipe;
+    prepare_equipe(equipe, linhas_para(m, n));
+    al.em_ciclo = true;
+    comece_busca(*b, mt.tab, m, n);
+    Tabuleiro atual = mt.tab;
+    std::int32_t &instante = al.ultima.instante;
+    while (instante != ex.op.limite) {
+        if (ex.parada != nullptr && *ex.parada != 0)
+            break;
+        if (instante == INT32_MAX) {
+            al.ultima.fim = FimDaGota::contador;
+            break;
+        }
+        std::int64_t novas = 0;
+        al.espalhamentos +=
+            passo_completo(atual, livre, Tabuleiro(nullptr, 0, 0), m, n, 0, novas, equipe);
+        std::swap(atual, livre);
+        instante++;
+        al.periodo = avance_busca(*b, atual, m, n);
+        if (al.periodo > 0)
+            break;
+    }
+    if (atual.c != mt.tab.c)
+        copie_matriz(atual, mt.tab, m, n);
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, n});
+    ex.instante = instante;
+    if (chegou_ao_fim_do_contador(ex, al.ultima, al.gota))
+        return false;
+    if (al.periodo <= 0) {
+        al.periodo = -1;
+        return ex.parada == nullptr || *ex.parada == 0;
+    }
+    al.transiente = ache_transiente(*b, inicio.tab, m, n, al.periodo, equipe, ex.parada);
+    return al.transiente >= 0;
+}
+
+// The activation board of the last grain: the instant of each cell's first toppling in it.
+void ative_da_ultima(const Monte &mt, std::int64_t gota, Tabuleiro ativ)
+{
+    for (std::int32_t i = 0; i < mt.m; i++)
+        for (std::int32_t j = 0; j < mt.n; j++)
+            ativ[i][j] = mt.marca[i][j] == gota ? mt.inst[i][j] : -1;
+}
+
+std::int64_t nunca_ativadas(const Monte &mt)
+{
+    std::int64_t k = 0;
+    for (std::int32_t i = 0; i < mt.m; i++)
+        for (std::int32_t j = 0; j < mt.n; j++)
+            k += static_cast<std::int64_t>(mt.marca[i][j] == -1);
+    return k;
+}
+
+const char *nome_do_fim(FimDaGota f)
+{
+    return f == FimDaGota::assentou        ? "finito"
+           : f == FimDaGota::nunca_assenta ? "infinito"
+                                           : "limite";
+}
+
+void relate_em_json(const Alimentacao &al, const Monte &mt, Execucao &ex)
+{
+    Resumo r{ex.numero,
+             ex.op.arquivo,
+             mt.m,
+             mt.n,
+             total_matriz(mt.tab, mt.m, mt.n),
+             al.ultima.instante,
+             al.espalhamentos,
+             nunca_ativadas(mt),
+             nome_do_fim(al.ultima.fim)};
+    r.gotas = al.gota;
+    r.gota_infinita = al.ultima.fim == FimDaGota::nunca_assenta ? al.gota : -1;
+    r.ciclo = ex.op.ciclo;
+    r.transiente = al.transiente;
+    r.periodo = al.periodo;
+    escreva_resumo_json(ex.con, r);
+}
+
+// "A gota K ..." or, for the configuration read, "A configuracao lida ...".
+void relate_a_gota(Console &s, std::int64_t gota, const char *verbo)
+{
+    if (gota == 0)
+        imprima(s, "A configuracao lida %s.\n", verbo);
+    else
+        imprima(s, "A gota %lld %s.\n", static_cast<long long>(gota), verbo);
+}
+
+void relate_desfecho(Console &s, const Alimentacao &al, std::int32_t limite)
+{
+    const Avalanche &a = al.ultima;
+    if (a.fim == FimDaGota::assentou) {
+        relate_a_gota(s, al.gota, "assentou");
+        imprima(s, "%s", "Sistema finito.\nConfiguracao estavel:\n");
+    } else if (a.fim == FimDaGota::nunca_assenta || al.em_ciclo) {
+        relate_a_gota(s, al.gota, "nunca assenta");
+        imprima(s, "%s", "Sistema infinito.\n");
+        if (al.periodo > 0)
+            imprima(s, "Ciclo de %lld %s a partir do instante %lld.\n",
+                    static_cast<long long>(al.periodo),
+                    al.periodo == 1 ? "configuracao" : "configuracoes",
+                    static_cast<long long>(al.transiente));
+        else if (al.em_ciclo)
+            imprima(s, "Ciclo nao encontrado: limite de %d %s atingido.\n", limite,
+                    limite == 1 ? "instante" : "instantes");
+        imprima(s, "%s",
+                al.em_ciclo && al.periodo <= 0 ? "Configuracao no limite:\n"
+                                               : "Configuracao quando detectado:\n");
+    } else {
+        imprima(s,
+                "Sistema nao decidido: limite de %d %s atingido na gota %lld.\n"
+                "Configuracao no limite:\n",
+                limite, limite == 1 ? "instante" : "instantes", static_cast<long long>(al.gota));
+    }
+}
+
+void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
+{
+    Console &s = ex.con;
+    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
+    const std::int64_t nunca = nunca_ativadas(mt);
+    imprima(s, "\nTabuleiro %d x %d, %lld graos.\n", mt.m, mt.n,
+            static_cast<long long>(total_matriz(mt.tab, mt.m, mt.n)));
+    if (al.origem.sorteada)
+        imprima(s, "Gotas adicionadas: %lld, em casas sorteadas com a semente %llu.\n",
+                static_cast<long long>(al.gota), static_cast<unsigned long long>(ex.op.semente));
+    else
+        imprima(s, "Gotas adicionadas: %lld, na casa (%d, %d).\n", static_cast<long long>(al.gota),
+                al.origem.i, al.origem.j);
+    imprima(s, "Simulacao encerrada no instante %d da gota %lld.\n", al.ultima.instante,
+            static_cast<long long>(al.gota));
+    imprima(s, "Total de espalhamentos ao longo do processo: %lld\n",
+            static_cast<long long>(al.espalhamentos));
+    imprima(s, "Total de casas que nunca foram ativadas: %lld (%.1f%%)\n",
+            static_cast<long long>(nunca),
+            100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
+    relate_desfecho(s, al, ex.op.limite);
+    mostre_matriz(s, mt.tab, mt.m, mt.n);
+    imprima(s, "Primeiro instante de ativacao de cada casa na gota %lld:\n",
+            static_cast<long long>(al.gota));
+    Memoria mem;
+    Tabuleiro ativ(nullptr, 0, 0);
+    if (!aloque(mem, ativ, mt.m, mt.n)) {
+        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", mt.m, mt.n);
+        ex.interrompida = true;
+        return;
+    }
+    ative_da_ultima(mt, al.gota, ativ);
+    mostre_matriz(s, ativ, mt.m, mt.n);
+}
+
+bool fora_do_tabuleiro(const Opcoes &op, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (op.onde_i < m && op.onde_j < n)
+        return false;
+    avise(ex.con, "a casa (%d, %d) de --onde fica fora do tabuleiro de %d x %d", op.onde_i,
+          op.onde_j, m, n);
+    ex.interrompida = true;
+    return true;
+}
+
+// Everything of the run up to its last grain; false when it was cut short.
+bool rode_as_gotas(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
+{
+    ex.gota = 0;
+    if (inicio != nullptr)
+        copie_matriz(mt.tab, inicio->tab, mt.m, mt.n);
+    al.ultima = derrube(mt, 0, -1, -1, ex.op.limite, ex.parada);
+    ex.instante = al.ultima.instante;
+    al.espalhamentos = al.ultima.espalhamentos;
+    if (al.ultima.fim == FimDaGota::parada || chegou_ao_fim_do_contador(ex, al.ultima, 0))
+        return false;
+    if (al.ultima.fim != FimDaGota::assentou)
+        return true;
+    if (mostra_agora(ex.op, 0))
+        mostre_gota(al, mt, ex, 0);
+    if (sao_blocos_possiveis(ex.op, ex.quadros) && cabe_em_blocos(mt.tab, mt.m, mt.n))
+        return alimente_em_blocos(al, mt, inicio, ex);
+    return alimente_uma_a_uma(al, mt, inicio, ex);
+}
+
+} // namespace
+
+void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    if (ex.op.onde_i >= 0 && fora_do_tabuleiro(ex.op, m, n, ex))
+        return;
+    const std::unique_ptr<Monte> mt(new (std::nothrow) Monte);
+    std::unique_ptr<Inicio> inicio(ex.op.ciclo ? new (std::nothrow) Inicio : nullptr);
+    if (mt == nullptr || !prepare_monte(*mt, tab, m, n) ||
+        (ex.op.ciclo && (inicio == nullptr || !aloque(inicio->mem, inicio->tab, m, n)))) {
+        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", m, n);
+        ex.interrompida = true;
+        return;
+    }
+    mt->borda = ex.op.borda;
+    Alimentacao al{origem_das_gotas(ex.op, m, n), 0,    0, Avalanche{}, -1, -1, -1, 0, 0,
+                   caixa_ocupada(tab, m, n),      false};
+    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
+    inicie_gravador(ex.quadros, ex.con, m, n);
+    bool completa = rode_as_gotas(al, *mt, inicio.get(), ex);
+    if (completa && ex.op.ciclo && al.ultima.fim == FimDaGota::nunca_assenta)
+        completa = busque_o_ciclo(al, *mt, *inicio, ex);
+    if (ex.parada != nullptr && *ex.parada != 0 && al.mostrada != al.gota && !ex.op.avalanches)
+        mostre_gota(al, *mt, ex, al.gota); // the pile as it stood, before the stop is told
+    completa = completa && !pare_se_pedido(ex) && ex.con.erro == 0;
+    if (completa && al.mostrada != al.gota && !ex.op.avalanches)
+        mostre_gota(al, *mt, ex, al.gota);
+    termine_gravador(ex.quadros, ex.con);
+    if (!completa || pare_se_pedido(ex))
+        return;
+    if (ex.op.avalanches && al.ultima.fim == FimDaGota::limite)
+        avise(ex.con, "aviso: limite de %d %s atingido na gota %lld, que ficou sem linha",
+              ex.op.limite, ex.op.limite == 1 ? "instante" : "instantes",
+              static_cast<long long>(al.gota));
+    if (ex.op.avalanches)
+        return;
+    descarregue(ex.con);
+    if (ex.op.json)
+        relate_em_json(al, *mt, ex);
+    else
+        relate(al, *mt, ex);
+}

@@ -1,0 +1,85 @@
+// A driven run: once the configuration read has settled, grains fall one at a time, each let
+// to settle before the next, on one cell or on cells drawn at random.
+#pragma once
+
+#include "board/board.h"
+#include "run/run.h"
+#include "step/relax.h"
+
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+// The generator of random cells, splitmix64: the state grows by 0x9e3779b97f4a7c15 per draw
+// and the draw is the state mixed. Uniform cells by rejection, so that every machine draws
+// the same ones.
+struct Sorteio {
+    std::uint64_t estado;
+};
+std::uint64_t sorteie(Sorteio &s);
+// From 0 to casas - 1 (casas > 0): draws x until x < 2^64 - (2^64 mod casas), then x mod casas.
+std::uint64_t sorteie_ate(Sorteio &s, std::uint64_t casas);
+
+// Where a run's grains fall.
+struct Origem {
+    std::int32_t i, j; // the one cell, when not sorteada
+    bool sorteada;
+    Sorteio sorteio;
+};
+// The cell of --onde, the centre (row m / 2, column n / 2) or the generator of --semente.
+Origem origem_das_gotas(const Opcoes &op, std::int32_t m, std::int32_t n);
+// The cell of the next grain: drawn as cell c = i x n + j.
+void proxima_casa(Origem &o, std::int32_t m, std::int32_t n, std::int32_t &i, std::int32_t &j);
+
+enum class FimDaGota { assentou, nunca_assenta, limite, parada, contador };
+
+// The run of one grain, as a run of its own whose instant 0 is the pile with the grain on it.
+struct Avalanche {
+    std::int64_t espalhamentos;
+    std::int32_t instantes; // in which some cell toppled
+    std::int32_t instante;  // where the grain's run ended, as a run's summary counts
+    std::int64_t area;      // distinct cells that toppled
+    FimDaGota fim;
+};
+
+// The pile of a driven run and what each grain's avalanche leaves on it.
+struct Monte {
+    Tabuleiro tab{nullptr, 0, 0};
+    std::int32_t m = 0, n = 0;
+    Memoria mem_marca, mem_inst, mem_visto;
+    Tabuleiro marca{nullptr, 0, 0}; // the last grain in which each cell toppled; -1: never
+    Tabuleiro inst{nullptr, 0, 0};  // the instant of its first toppling in that grain
+    Tabuleiro visto{nullptr, 0, 0}; // holds selo for cells already listed in this instant
+    std::int32_t selo = 0;
+    std::vector<std::int64_t> lista, proxima; // cells i x n + j that topple now, next
+    std::vector<Trecho> mudou;                // per row: columns changed since the last table shown
+    Borda borda = Borda::fechada; // aberta: every threshold 4, grains past the edge lost
+};
+
+// The pile's own boards, for tab of m x n; false when the memory cannot be had.
+bool prepare_monte(Monte &mt, Tabuleiro tab, std::int32_t m, std::int32_t n);
+
+// Settles the grain just dropped on (i, j), or with i < 0 the configuration read (every cell
+// may topple), in synchronous instants as the run does, stopping at the first instant by
+// which every cell has toppled in it, at the limit (-1: none) or at a stop asked by parada.
+Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, std::int32_t limite,
+                  const volatile std::sig_atomic_t *parada);
+
+// The pile settled after k grains on one cell does not depend on how they were added: so the
+// first grain after which it never settles is found in blocks, bisecting between the counts
+// that bound it (a pile of fewer grains than the board has edges always settles; one of more
+// than 2 x edges - cells never does). On return the pile holds that grain's predecessors,
+// settled, and marca the last block in which each cell toppled.
+struct Limiar {
+    std::int64_t gota;          // the first grain that never settles
+    std::int64_t espalhamentos; // of the grains before it
+    bool parada;
+};
+// Whether the blocks' values fit the cells: otherwise grains go one at a time.
+bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+// assentadas follows the grains known to settle, for a stop's message.
+Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
+                   const volatile std::sig_atomic_t *parada, std::int64_t &assentadas);
+
+// The whole driven run of ex.op on the configuration read, its tables, frames and summary.
+void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);

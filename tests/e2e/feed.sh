@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Piles fed grain by grain and the cycle, through the real program: the published terms of
+# A307097, the grains' frames, --semente, a cell off the board, a limit in the middle of the
+# feeding and of the cycle's search, and stop signals there.
+set -u
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bin=$(realpath "$1")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" || exit 1
+
+# The period of the closed (2n + 1)-square box fed at its centre, one command per term.
+termos=(2 4 4 4 6 6 8 6 10 18 26 10)
+for n in $(seq 1 12); do
+  lado=$((2 * n + 1))
+  p=$(printf '%d %d -1\n' "$lado" "$lado" | "$bin" -j -G 0 -c | jq .periodo)
+  confira "A307097($n) = ${termos[$((n - 1))]}" [ "$p" = "${termos[$((n - 1))]}" ]
+done
+confira "A307097: nenhum quadro com -j" [ -z "$(ls)" ]
+
+# Frames numbered by grain: 0 is the configuration read, settled; -a keeps 0, the multiples
+# and the last one, each the same frame as in the full run.
+echo '4 5 1 1 3 2 3 2 -1' >c.in
+mkdir todos && (cd todos && "$bin" -G 7 ../c.in >../todos.out)
+confira "quadros: 0 a 7" [ "$(ls todos | tr '\n' ' ')" = "$(printf 'img%06d.pgm ' 0 1 2 3 4 5 6 7)" ]
+mkdir cada && (cd cada && "$bin" -G 7 -a 3 ../c.in >../cada.out)
+confira "quadros -a 3: 0 3 6 7" [ "$(ls cada | tr '\n' ' ')" = "img000000.pgm img000003.pgm img000006.pgm img000007.pgm " ]
+for f in cada/*; do confira "quadros -a 3: $f igual" cmp -s "$f" "todos/${f#cada/}"; done
+confira "tabelas -a 3: Gota 0 3 6 7" [ "$(grep '^Gota ' cada.out | tr '\n' ' ')" = "Gota 0: Gota 3: Gota 6: Gota 7: " ]
+mkdir ultimo && (cd ultimo && "$bin" -G 7 -a 0 ../c.in >../ultimo.out)
+confira "quadros -a 0: so o 7" [ "$(ls ultimo)" = "img000007.pgm" ]
+confira "quadros -a 0: igual" cmp -s ultimo/img000007.pgm todos/img000007.pgm
+confira "resumo igual com -a" cmp -s <(sed -n '/^Tabuleiro /,$p' todos.out) <(sed -n '/^Tabuleiro /,$p' ultimo.out)
+# The frame of a grain is the frame 0 of its pile read as a configuration.
+python3 - todos.out >pilha5.in <<'EOF'
+import sys
+blocos = open(sys.argv[1]).read().split("\nGota 5:\n")[1].split("\n\n")[0]
+linhas = [l for l in blocos.splitlines() if l.strip().startswith(tuple("0123456789"))][1:]
+cel = [[int(x) for x in l.split("|")[1:-1]] for l in linhas]
+print(len(cel), len(cel[0]), " ".join(f"{i} {j} {v}" for i, r in enumerate(cel) for j, v in enumerate(r)), -1)
+EOF
+mkdir p5 && (cd p5 && "$bin" -rs -l 0 ../pilha5.in >/dev/null && "$bin" -r -l 0 ../pilha5.in >/dev/null)
+confira "quadro da gota 5 = quadro 0 do seu monte" cmp -s p5/img000000.pgm todos/img000005.pgm
+
+# --semente: the same cells on every run; another seed, other cells. 100 grains on a 9 x 9
+# board, fewer than its 144 edges: every one settles.
+s1=$(echo '9 9 -1' | "$bin" -s -G 100 --semente=77 --avalanches | md5sum)
+s2=$(echo '9 9 -1' | "$bin" -s -G 100 --semente=77 --avalanches | md5sum)
+s3=$(echo '9 9 -1' | "$bin" -s -G 100 --semente=78 --avalanches | md5sum)
+confira "semente: reproduzivel" [ "$s1" = "$s2" ]
+confira "semente: outra semente, outras casas" [ "$s1" != "$s3" ]
+echo '9 9 -1' | "$bin" -G 100 --semente=77 --avalanches >av.json
+confira "avalanches: 100 linhas de JSON, so as chaves pedidas" python3 -c '
+import json
+ls = [json.loads(x) for x in open("av.json")]
+assert [x["gota"] for x in ls] == list(range(1, 101))
+assert all(list(x) == ["gota", "linha", "coluna", "espalhamentos", "instantes", "area"] for x in ls)
+assert all(0 <= x["linha"] < 9 and 0 <= x["coluna"] < 9 for x in ls)
+assert all((x["instantes"] == 0) == (x["area"] == 0) == (x["espalhamentos"] == 0) for x in ls)'
+confira "avalanches: nenhum quadro" [ ! -e img000000.pgm ]
+
+# A cell of --onde off the board: a run error, told, nothing simulated.
+echo '5 5 -1' | "$bin" -s -G 3 --onde=2,5 >fora.out 2>fora.err
+confira "onde fora: status 1" [ $? = 1 ]
+confira "onde fora: mensagem" grep -qx 'areia: a casa (2, 5) de --onde fica fora do tabuleiro de 5 x 5' fora.err
+confira "onde fora: so o banner" [ "$(cat fora.out)" = "Simulador de monte de areia" ]
+
+# A limit in the middle of the feeding: the grain whose avalanche reaches it is the last, every
+# table before it whole and equal to the run fed one grain less.
+echo '5 5 -1' | "$bin" -s -G 0 -l 3 >lim.out
+confira "limite na alimentacao: status 0" [ $? = 0 ]
+k=$(sed -n 's/^Sistema nao decidido: limite de 3 instantes atingido na gota \([0-9]*\)\.$/\1/p' lim.out)
+confira "limite na alimentacao: linha propria" [ -n "$k" ]
+echo '5 5 -1' | "$bin" -s -G $((k - 1)) >antes.out
+confira "limite na alimentacao: tabelas ate a gota anterior" cmp -s <(sed -n '/^Tabuleiro /q;p' antes.out | head -n -1) <(sed -n "/^Gota $k:\$/q;p" lim.out | head -n -1)
+confira "limite na alimentacao: JSON" [ "$(echo '5 5 -1' | "$bin" -j -G 0 -l 3 | jq -c '[.desfecho, .gotas, .gota_infinita]')" = "[\"limite\",$k,null]" ]
+echo '5 5 -1' | "$bin" -G 0 -l 3 --avalanches >lav.json 2>lav.err
+confira "limite e avalanches: as gotas antes dela" [ "$(wc -l <lav.json)" = $((k - 1)) ]
+confira "limite e avalanches: aviso" grep -qx "areia: aviso: limite de 3 instantes atingido na gota $k, que ficou sem linha" lav.err
+
+# A limit in the middle of the cycle's search: infinite, the cycle not found.
+echo '3 3 1 1 12 -1' | "$bin" -rs -c -l 6 >clim.out
+confira "limite no ciclo: texto" grep -qx 'Ciclo nao encontrado: limite de 6 instantes atingido.' clim.out
+confira "limite no ciclo: infinito" grep -qx 'Sistema infinito.' clim.out
+confira "limite no ciclo: JSON" [ "$(echo '3 3 1 1 12 -1' | "$bin" -j -s -c -l 6 | jq -c '[.desfecho, .instante, .transiente, .periodo]')" = '["infinito",6,null,null]' ]
+confira "ciclo achado: JSON" [ "$(echo '3 3 1 1 12 -1' | "$bin" -j -s -c | jq -c '[.desfecho, .transiente, .periodo]')" = '["infinito",3,2]' ]
+confira "ciclo achado: texto" grep -qx 'Ciclo de 2 configuracoes a partir do instante 3.' <(echo '3 3 1 1 12 -1' | "$bin" -rs -c)
+confira "limite no ciclo de -G 0" [ "$(echo '5 5 -1' | "$bin" -j -G 0 -c -l 5 | jq -c '[.gota_infinita, .instante, .periodo]')" = '[40,5,null]' ]
+
+# Stop signals: in the middle of the grain-by-grain feeding, the lines so far whole and the
+# message naming the grain and its instant; in the middle of the blocks, the grains known to
+# settle. A run that ends before the signal is skipped.
+para() { # signal, seconds, command...: runs it into sinal.out and sinal.err, returns its status
+  local sinal=$1 espera=$2
+  shift 2
+  ("$@" >sinal.out 2>sinal.err) &
+  local pid=$!
+  sleep "$espera"
+  kill -"$sinal" "$pid" 2>/dev/null
+  wait "$pid"
+}
+echo '128 128 -1' >grande.in
+para TERM 1 "$bin" -G 0 --avalanches grande.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a alimentacao terminou antes do sinal"
+else
+  confira "SIGTERM na alimentacao: status 143" [ "$rc" = 143 ]
+  gota=$(sed -n 's/^areia: simulacao interrompida pelo sinal SIGTERM no instante [0-9]* da gota \([0-9]*\)$/\1/p' sinal.err)
+  confira "SIGTERM na alimentacao: mensagem" [ -n "$gota" ]
+  confira "SIGTERM na alimentacao: linhas inteiras ate a gota $gota" python3 -c '
+import json, sys
+l = open("sinal.out").read()
+assert l.endswith("\n")
+assert [json.loads(x)["gota"] for x in l.splitlines()] == list(range(1, int(sys.argv[1])))' "$gota"
+fi
+para INT 1 "$bin" -rs -G 0 -a 1000 -l 2000000000 grande.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a alimentacao com tabelas terminou antes do sinal"
+else
+  confira "SIGINT na alimentacao: status 130" [ "$rc" = 130 ]
+  gota=$(sed -n 's/^areia: simulacao interrompida pelo sinal SIGINT no instante [0-9]* da gota \([0-9]*\)$/\1/p' sinal.err)
+  confira "SIGINT na alimentacao: mensagem" [ -n "$gota" ]
+  confira "SIGINT na alimentacao: sem resumo" [ -z "$(grep '^Tabuleiro ' sinal.out)" ]
+fi
+para TERM 0.5 "$bin" -j -G 0 -c grande.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a busca por blocos terminou antes do sinal"
+else
+  confira "SIGTERM nos blocos: status 143" [ "$rc" = 143 ]
+  confira "SIGTERM nos blocos: mensagem" grep -Eqx 'areia: simulacao interrompida pelo sinal SIGTERM na busca por blocos da gota que nunca assenta, com as [0-9]+ primeiras gotas assentadas' sinal.err
+  confira "SIGTERM nos blocos: nada na saida" [ ! -s sinal.out ]
+fi
+# The cycle's search of a pile read that never settles: the 101-square box as its last grain
+# was found never to settle, some 2000 instants before its cycle; tables go on until the signal.
+echo '101 101 -1' | "$bin" -s -G 0 -a 0 | python3 -c '
+import sys
+t = sys.stdin.read().split("\nTabuleiro ")[0].split(":\n", 1)[1]
+cel = [[int(x) for x in l.split("|")[1:-1]] for l in t.splitlines() if "|" in l]
+print(len(cel), len(cel[0]), " ".join(f"{i} {j} {v}" for i, r in enumerate(cel) for j, v in enumerate(r)), -1)' >ciclo.in
+para TERM 0.5 "$bin" -s -c -a 20 ciclo.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a busca do ciclo terminou antes do sinal"
+else
+  confira "SIGTERM no ciclo: status 143" [ "$rc" = 143 ]
+  instante=$(sed -n 's/^areia: simulacao interrompida pelo sinal SIGTERM no instante \([0-9]*\)$/\1/p' sinal.err)
+  confira "SIGTERM no ciclo: mensagem" [ -n "$instante" ]
+  confira "SIGTERM no ciclo: termina no instante dito" [ "$(grep '^Instante ' sinal.out | tail -n 1)" = "Instante $instante:" ]
+fi
+
+termine
