@@ -119,7 +119,8 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
             mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
     grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupada);
-    std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
+    if (!ex.op.resumo)
+        std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
 }
 
 void anote_mudancas(Trecho *mudou, const Caixa &c)
@@ -176,7 +177,9 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
         }
         std::int64_t novas = 0;
         const std::int64_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
-        anote_mudancas(mudou, passo.mexida);
+        // Only the tables per instant read what changed.
+        if (!ex.op.resumo)
+            anote_mudancas(mudou, passo.mexida);
         c.espalhamentos += tombos;
         c.ativas += novas;
         c.instante++;

@@ -14,6 +14,9 @@ enum class Nucleo { simples, avx2 };
 // The workers of one run, started by prepare_passo when the board is large enough to pay.
 struct Grupo;
 
+// The widest board stepped in 16-bit cells, one vector a row.
+inline constexpr std::int32_t MIUDO_COLUNAS = 16;
+
 // What the step carries from one instant to the next. Only a cell that toppled or received a
 // grain in the last step can be unstable now: each step looks only at the box of those cells.
 // The cells are stepped in place, one row after the other: the marks (-1 where a cell topples,
@@ -42,6 +45,14 @@ struct Passo {
 
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
+
+    // Boards of at most MIUDO_COLUNAS columns (and DIM_MAX rows) are stepped whole rows at a
+    // time in 16-bit cells while their values fit (see espalhe); the tests clear miudo to step
+    // them as any other board.
+    bool miudo = false;
+    bool pendentes_miudos_contados = false;
+    alignas(32) std::int16_t limiar_miudo[3][MIUDO_COLUNAS]; // by the row's degree: threshold - 1
+    std::uint32_t pendentes_miudos[DIM_MAX];                 // 2 bits a column still at -1 in ativ
 
     Passo();
     Passo(const Passo &) = delete;
