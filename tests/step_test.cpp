@@ -493,3 +493,104 @@ TEST(Espalhe, MiudoIgualAoPassoSimples)
                 }
             }
 }
+
+// Many steps at one go against the plain reference stepped one at a time: the same boards and
+// counts after every call, a stop exactly after the first step where nothing toppled or after
+// the one whose first topplings reach the bound, the boxes as the common step leaves them.
+TEST(Espalhe, VariosDeUmaVezIgualAoPassoSimples)
+{
+    std::mt19937 r(424242);
+    int caso = 0;
+    for (int n = 1; n <= MIUDO_COLUNAS; n++)
+        for (int m : {1, 2, 3, 5, 9, 16, 17, 40, DIM_MAX})
+            for (Borda borda : {Borda::fechada, Borda::aberta})
+                for (bool simples_ : {false, true}) {
+                    const int modo = caso % 3;
+                    const bool justo = caso % 2 == 1;
+                    caso++;
+                    auto ref_ = std::make_unique<CasasSoltas>();
+                    auto ref_ativ_ = std::make_unique<CasasSoltas>();
+                    auto novo_ = std::make_unique<CasasSoltas>();
+                    Casas &ref = ref_->c;
+                    Casas &ref_ativ = ref_ativ_->c;
+                    sorteie(ref, r, m, n, 1);
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++) {
+                            ref[i][j] = valor_miudo(r, modo);
+                            ref_ativ[i][j] = r() % 4 == 0 ? 0 : -1;
+                        }
+                    if (r() % 2 == 0)
+                        ref[static_cast<int>(r() % static_cast<unsigned>(m))]
+                           [static_cast<int>(r() % static_cast<unsigned>(n))] =
+                               static_cast<std::int32_t>(200 + r() % 3000);
+                    EstadoMiudo v(ref, ref_ativ, m, n, justo);
+                    EstadoMiudo comum(ref, ref_ativ, m, n, false);
+                    ASSERT_TRUE(prepare_passo(v.p, v.t, m, n, borda));
+                    ASSERT_TRUE(prepare_passo(comum.p, comum.t, m, n, borda));
+                    comum.p.miudo = false;
+                    if (simples_)
+                        v.p.nucleo = Nucleo::simples;
+                    std::int64_t ativas = 0;
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++)
+                            ativas += ref_ativ[i][j] != -1;
+                    const std::int64_t casas = std::int64_t{m} * n;
+                    int instante = 0;
+                    bool fim = false;
+                    while (!fim && instante < 400) {
+                        const auto pedidos = static_cast<std::int32_t>(1 + r() % 17);
+                        const std::int64_t ate =
+                            borda == Borda::fechada ? casas - ativas : INT64_MAX;
+                        Espalhados e{-1, -1, -1};
+                        const std::int32_t feitos =
+                            espalhe_varios(v.t, v.a, m, n, instante, pedidos, ate, e, v.p);
+                        if (feitos == 0) {
+                            // Only a board whose values leave 16 bits is left to espalhe.
+                            ASSERT_EQ(modo, 2) << m << "x" << n;
+                            break;
+                        }
+                        ASSERT_LE(feitos, pedidos);
+                        std::int64_t tombos = 0;
+                        std::int64_t novas = 0;
+                        int ultimos = 0;
+                        for (int k = 0; k < feitos; k++) {
+                            int nr = 0;
+                            ultimos = borda == Borda::aberta
+                                          ? simples::passo_aberto(ref, ref_ativ, novo_->c, m, n,
+                                                                  instante + k, nr)
+                                          : simples::passo(ref, ref_ativ, novo_->c, m, n,
+                                                           instante + k, nr);
+                            std::int64_t nc = 0;
+                            espalhe(comum.t, comum.a, m, n, instante + k, nc, comum.p);
+                            tombos += ultimos;
+                            novas += nr;
+                            const bool para = ultimos == 0 || novas >= ate;
+                            // Only the last step may be one that ends the run, and a
+                            // call that did fewer steps than asked ended with one.
+                            if (k < feitos - 1) {
+                                ASSERT_FALSE(para) << m << "x" << n << " instante " << instante + k;
+                            } else if (feitos < pedidos) {
+                                ASSERT_TRUE(para) << m << "x" << n << " instante " << instante + k;
+                            }
+                        }
+                        ASSERT_EQ(e.tombos, tombos) << m << "x" << n << " instante " << instante;
+                        ASSERT_EQ(e.ultimos, ultimos);
+                        ASSERT_EQ(e.novas, novas);
+                        instante += feitos;
+                        ativas += novas;
+                        ASSERT_TRUE(iguais(v.t, ref, m, n))
+                            << m << "x" << n << " instante " << instante;
+                        ASSERT_TRUE(iguais(v.a, ref_ativ, m, n));
+                        ASSERT_TRUE(caixas_iguais(v.p.mexida, comum.p.mexida))
+                            << m << "x" << n << " instante " << instante;
+                        ASSERT_TRUE(caixas_iguais(v.p.ocupada, comum.p.ocupada));
+                        fim = ultimos == 0 || (borda == Borda::fechada && ativas == casas);
+                    }
+                    if (!justo)
+                        for (int i = 0; i < DIM_MAX; i++)
+                            for (int j = 0; j < DIM_MAX; j++)
+                                if (i >= m || j >= n) {
+                                    ASSERT_EQ(v.t_casas[i][j], ref[i][j]);
+                                }
+                }
+}

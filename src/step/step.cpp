@@ -345,6 +345,40 @@ bool passe_miudo_simples(Tabuleiro tab, Tabuleiro ativ, Passo &p, const Caixa &a
     return true;
 }
 
+// What several steps found: their sums, the last step's topplings and box, and the box of every
+// cell that toppled in any of them.
+struct Varios {
+    std::int64_t tombos;
+    std::int64_t novas;
+    std::int64_t ultimos;
+    Caixa ultima;
+    Caixa todas;
+};
+
+// The plain twin of the steps below: the tiny step repeated on the board itself.
+std::int32_t varios_miudos_simples(Tabuleiro tab, Tabuleiro ativ, Passo &p, std::int32_t instante,
+                                   std::int32_t instantes, std::int64_t novas_ate, Varios &r)
+{
+    r = {0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    std::int32_t feitos = 0;
+    while (feitos < instantes) {
+        Achado a{0, 0, {0, 0, 0, 0}};
+        if (!passe_miudo_simples(tab, ativ, p, Caixa{0, p.m, 0, p.n}, instante + feitos, a))
+            return feitos;
+        feitos++;
+        r.tombos += a.tombos;
+        r.novas += a.novas;
+        r.ultimos = a.tombos;
+        r.ultima = a.caixa;
+        if (a.tombos == 0)
+            break;
+        r.todas = una(r.todas, a.caixa);
+        if (r.novas >= novas_ate)
+            break;
+    }
+    return feitos;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define AREIA_X86 1
 #define AVX2 __attribute__((target("avx2")))
@@ -614,6 +648,92 @@ AVX2 bool passe_miudo_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, const Caixa 
     feche_caixa_miuda(colunas, achado);
     a = achado;
     return true;
+}
+
+// Steps of a tiny board one after the other with its cells kept in 16-bit vectors, read once
+// and written once: at most `instantes` steps, ending after one where nothing toppled or after
+// the one where the first topplings reach novas_ate. Every row is stepped every time (a tiny
+// board's box saves little). Returns the steps done, 0 (with nothing written) when a value does
+// not fit 16 bits.
+AVX2 std::int32_t varios_miudos_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, std::int32_t instante,
+                                     std::int32_t instantes, std::int64_t novas_ate, Varios &r)
+{
+    const std::int32_t m = p.m;
+    const __m256i coluna = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n), coluna);
+    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n - 8), coluna);
+    const __m256i um = _mm256_set1_epi16(-1);
+    const __m256i lim_meio = limiar_miudo(p, 2);
+    const __m256i lim_ponta = limiar_miudo(p, grau_da_linha(p, 0));
+    const __m256i g_meio = _mm256_sub_epi16(lim_meio, um);
+    const __m256i g_ponta = _mm256_sub_epi16(lim_ponta, um);
+    __m256i v[DIM_MAX];
+    __m256i menor = _mm256_setzero_si256();
+    __m256i maior = _mm256_setzero_si256();
+    for (std::int32_t i = 0; i < m; i++) {
+        const __m256i lo = _mm256_maskload_epi32(tab[i], m0);
+        const __m256i hi = _mm256_maskload_epi32(tab[i] + 8, m1);
+        menor = _mm256_min_epi32(menor, _mm256_min_epi32(lo, hi));
+        maior = _mm256_max_epi32(maior, _mm256_max_epi32(lo, hi));
+        v[i] = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+    }
+    const __m256i fora = _mm256_or_si256(_mm256_cmpgt_epi32(maior, _mm256_set1_epi32(MIUDO_MAX)),
+                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(MIUDO_MIN), menor));
+    if (_mm256_testz_si256(fora, fora) == 0)
+        return 0;
+    r = {0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    std::uint32_t todas_colunas = 0;
+    std::int32_t feitos = 0;
+    while (feitos < instantes) {
+        Achado a{0, 0, {0, 0, 0, 0}};
+        std::uint32_t colunas = 0;
+        __m256i soma = _mm256_setzero_si256();
+        __m256i cima = _mm256_setzero_si256();
+        __m256i t = _mm256_cmpgt_epi16(v[0], lim_ponta);
+        for (std::int32_t i = 0; i < m; i++) {
+            const bool ponta = i == 0 || i == m - 1;
+            const bool ponta_baixo = i + 1 == m - 1;
+            const __m256i baixo =
+                i + 1 < m ? _mm256_cmpgt_epi16(v[i + 1], ponta_baixo ? lim_ponta : lim_meio)
+                          : _mm256_setzero_si256();
+            __m256i x = _mm256_sub_epi16(v[i], _mm256_and_si256(ponta ? g_ponta : g_meio, t));
+            x = _mm256_sub_epi16(x, _mm256_add_epi16(cima, baixo));
+            v[i] = _mm256_sub_epi16(x, _mm256_add_epi16(uma_a_direita(t), uma_a_esquerda(t)));
+            soma = _mm256_sub_epi16(soma, t);
+            const auto marcas = static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
+            colunas |= marcas;
+            anote_linha_miuda(p, ativ, i, marcas, instante + feitos, a);
+            cima = t;
+            t = baixo;
+        }
+        feitos++;
+        const __m256i s32 = _mm256_madd_epi16(soma, _mm256_set1_epi16(1));
+        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(s32), _mm256_extracti128_si256(s32, 1));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+        a.tombos = _mm_cvtsi128_si32(s);
+        feche_caixa_miuda(colunas, a);
+        r.tombos += a.tombos;
+        r.novas += a.novas;
+        r.ultimos = a.tombos;
+        r.ultima = a.caixa;
+        if (a.tombos == 0)
+            break;
+        todas_colunas |= colunas;
+        r.todas.i0 = r.todas.i1 == 0 ? a.caixa.i0 : std::min(r.todas.i0, a.caixa.i0);
+        r.todas.i1 = std::max(r.todas.i1, a.caixa.i1);
+        if (r.novas >= novas_ate)
+            break;
+    }
+    Achado todas{0, 0, r.todas};
+    feche_caixa_miuda(todas_colunas, todas);
+    r.todas = todas.caixa;
+    for (std::int32_t i = 0; i < m; i++) {
+        _mm256_maskstore_epi32(tab[i], m0, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v[i])));
+        _mm256_maskstore_epi32(tab[i] + 8, m1,
+                               _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v[i], 1)));
+    }
+    return feitos;
 }
 
 AVX2 void marque_bordas_avx2(Trabalho &w)
@@ -990,4 +1110,31 @@ std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
     reparta(w, p);
     rode_faixas(p, w);
     return conclua_passo(p, w.achados, w.faixas, novas);
+}
+
+std::int32_t espalhe_varios(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                            std::int32_t instante, std::int32_t instantes, std::int64_t novas_ate,
+                            Espalhados &e, Passo &p)
+{
+    e = {0, 0, 0};
+    if (!p.miudo || instantes <= 0 || m <= 0 || n <= 0 || m != p.m || n != p.n ||
+        !cabe(tab, m, n) || !cabe(ativ, m, n) || vazia(p.mexida))
+        return 0;
+    if (!p.pendentes_miudos_contados)
+        conte_pendentes_miudos(p, ativ);
+    Varios r{};
+    std::int32_t feitos = 0;
+#ifdef AREIA_X86
+    if (p.nucleo == Nucleo::avx2)
+        feitos = varios_miudos_avx2(tab, ativ, p, instante, instantes, novas_ate, r);
+    else
+#endif
+        feitos = varios_miudos_simples(tab, ativ, p, instante, instantes, novas_ate, r);
+    if (feitos == 0)
+        return 0;
+    e = {r.tombos, r.ultimos, r.novas};
+    p.mexida = r.ultimos > 0 ? com_vizinhos(r.ultima, m, n) : Caixa{0, 0, 0, 0};
+    if (!vazia(r.todas))
+        p.ocupada = una(p.ocupada, com_vizinhos(r.todas, m, n));
+    return feitos;
 }

@@ -86,3 +86,18 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 // toppled; novas gets how many of them toppled first.
 std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
                      std::int32_t instante, std::int64_t &novas, Passo &p);
+
+// What espalhe_varios did.
+struct Espalhados {
+    std::int64_t tombos;  // over all its steps
+    std::int64_t ultimos; // in the last one
+    std::int64_t novas;   // first topplings over all its steps
+};
+
+// On a tiny board (p.miudo), up to `instantes` steps from `instante` at one go, the cells kept
+// in 16-bit vectors between them: as many espalhe calls, stopping after the first step where
+// nothing toppled or after the one where the first topplings reach novas_ate. Returns the
+// steps done; 0, with nothing done, where only espalhe can step the board.
+std::int32_t espalhe_varios(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                            std::int32_t instante, std::int32_t instantes, std::int64_t novas_ate,
+                            Espalhados &e, Passo &p);
