@@ -259,6 +259,24 @@ SEMPRE_EM_LINHA std::uint32_t bits_da_coluna(std::int32_t j)
 }
 
 // First topplings of row i from its marks: the pending bits say which cells still hold -1.
+// Returns how many.
+std::int32_t ative_miudas(Passo &p, Tabuleiro ativ, std::int32_t i, std::uint32_t marcas,
+                          std::int32_t instante)
+{
+    std::uint32_t novas = marcas & p.pendentes_miudos[i];
+    p.pendentes_miudos[i] &= ~novas;
+    std::int32_t *linha = ativ[i];
+    std::int32_t k = 0;
+    while (novas != 0) {
+        linha[__builtin_ctz(novas) / 2] = instante;
+        novas &= novas - 1;
+        novas &= novas - 1;
+        k++;
+    }
+    return k;
+}
+
+// The row's part of the box of topplings, and its first topplings.
 SEMPRE_EM_LINHA void anote_linha_miuda(Passo &p, Tabuleiro ativ, std::int32_t i,
                                        std::uint32_t marcas, std::int32_t instante, Achado &a)
 {
@@ -266,17 +284,8 @@ SEMPRE_EM_LINHA void anote_linha_miuda(Passo &p, Tabuleiro ativ, std::int32_t i,
         return;
     a.caixa.i0 = a.caixa.i1 == 0 ? i : a.caixa.i0;
     a.caixa.i1 = i + 1;
-    std::uint32_t novas = marcas & p.pendentes_miudos[i];
-    if (novas == 0)
-        return;
-    p.pendentes_miudos[i] &= ~novas;
-    std::int32_t *linha = ativ[i];
-    while (novas != 0) {
-        linha[__builtin_ctz(novas) / 2] = instante;
-        novas &= novas - 1;
-        novas &= novas - 1;
-        a.novas++;
-    }
+    if ((marcas & p.pendentes_miudos[i]) != 0)
+        a.novas += ative_miudas(p, ativ, i, marcas, instante);
 }
 
 // The columns of the cells that toppled, from the OR of the rows' marks.
@@ -665,9 +674,7 @@ AVX2 std::int32_t varios_miudos_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, st
     const __m256i um = _mm256_set1_epi16(-1);
     const __m256i lim_meio = limiar_miudo(p, 2);
     const __m256i lim_ponta = limiar_miudo(p, grau_da_linha(p, 0));
-    const __m256i g_meio = _mm256_sub_epi16(lim_meio, um);
-    const __m256i g_ponta = _mm256_sub_epi16(lim_ponta, um);
-    __m256i v[DIM_MAX];
+    __m256i v[DIM_MAX + 1];
     __m256i menor = _mm256_setzero_si256();
     __m256i maior = _mm256_setzero_si256();
     for (std::int32_t i = 0; i < m; i++) {
@@ -682,27 +689,37 @@ AVX2 std::int32_t varios_miudos_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, st
     if (_mm256_testz_si256(fora, fora) == 0)
         return 0;
     r = {0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    // Each row's threshold - 1 and threshold; the row past the last never topples.
+    __m256i lim[DIM_MAX + 1];
+    __m256i g[DIM_MAX];
+    for (std::int32_t i = 0; i < m; i++) {
+        lim[i] = i == 0 || i == m - 1 ? lim_ponta : lim_meio;
+        g[i] = _mm256_sub_epi16(lim[i], um);
+    }
+    lim[m] = _mm256_set1_epi16(MIUDO_MAX);
+    v[m] = _mm256_setzero_si256();
     std::uint32_t todas_colunas = 0;
     std::int32_t feitos = 0;
     while (feitos < instantes) {
-        Achado a{0, 0, {0, 0, 0, 0}};
         std::uint32_t colunas = 0;
+        std::int32_t primeira = -1;
+        std::int32_t ultima = -1;
+        std::int64_t novas = 0;
         __m256i soma = _mm256_setzero_si256();
         __m256i cima = _mm256_setzero_si256();
-        __m256i t = _mm256_cmpgt_epi16(v[0], lim_ponta);
+        __m256i t = _mm256_cmpgt_epi16(v[0], lim[0]);
         for (std::int32_t i = 0; i < m; i++) {
-            const bool ponta = i == 0 || i == m - 1;
-            const bool ponta_baixo = i + 1 == m - 1;
-            const __m256i baixo =
-                i + 1 < m ? _mm256_cmpgt_epi16(v[i + 1], ponta_baixo ? lim_ponta : lim_meio)
-                          : _mm256_setzero_si256();
-            __m256i x = _mm256_sub_epi16(v[i], _mm256_and_si256(ponta ? g_ponta : g_meio, t));
+            const __m256i baixo = _mm256_cmpgt_epi16(v[i + 1], lim[i + 1]);
+            __m256i x = _mm256_sub_epi16(v[i], _mm256_and_si256(g[i], t));
             x = _mm256_sub_epi16(x, _mm256_add_epi16(cima, baixo));
             v[i] = _mm256_sub_epi16(x, _mm256_add_epi16(uma_a_direita(t), uma_a_esquerda(t)));
             soma = _mm256_sub_epi16(soma, t);
             const auto marcas = static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
             colunas |= marcas;
-            anote_linha_miuda(p, ativ, i, marcas, instante + feitos, a);
+            primeira = primeira < 0 && marcas != 0 ? i : primeira;
+            ultima = marcas != 0 ? i : ultima;
+            if ((marcas & p.pendentes_miudos[i]) != 0)
+                novas += ative_miudas(p, ativ, i, marcas, instante + feitos);
             cima = t;
             t = baixo;
         }
@@ -711,13 +728,14 @@ AVX2 std::int32_t varios_miudos_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, st
         __m128i s = _mm_add_epi32(_mm256_castsi256_si128(s32), _mm256_extracti128_si256(s32, 1));
         s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
         s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
-        a.tombos = _mm_cvtsi128_si32(s);
+        const std::int64_t tombos = _mm_cvtsi128_si32(s);
+        Achado a{tombos, novas, {primeira, ultima + 1, 0, 0}};
         feche_caixa_miuda(colunas, a);
-        r.tombos += a.tombos;
-        r.novas += a.novas;
-        r.ultimos = a.tombos;
+        r.tombos += tombos;
+        r.novas += novas;
+        r.ultimos = tombos;
         r.ultima = a.caixa;
-        if (a.tombos == 0)
+        if (tombos == 0)
             break;
         todas_colunas |= colunas;
         r.todas.i0 = r.todas.i1 == 0 ? a.caixa.i0 : std::min(r.todas.i0, a.caixa.i0);
