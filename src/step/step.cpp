@@ -247,7 +247,7 @@ SEMPRE_EM_LINHA void marque_bordas_corpo(Trabalho &w)
 // Tiny boards: at most MIUDO_COLUNAS columns, one 16-bit cell a column, a row in one vector.
 // 16 bits hold every value a run reaches from cells that fit them: a toppling cell ends between
 // 0 and where it began, a stable one holds less than 4 and gains at most 4, so that no cell
-// leaves [min(smallest, 0), max(largest, 7)]. They are checked every step all the same, and a
+// leaves [min(smallest, 0), max(largest, 7)]. They are checked on every call all the same, and a
 // board that does not fit is stepped as any other.
 constexpr std::int32_t MIUDO_MIN = -32768;
 constexpr std::int32_t MIUDO_MAX = 32767;
