@@ -337,3 +337,260 @@ TEST(Espalhe, BytesDoPasso)
     EXPECT_GT(bytes_do_passo(129, 4096, 8), 0U);
     EXPECT_GT(bytes_do_passo(4096, 4096, 8), bytes_do_passo(4096, 4096, 1));
 }
+
+namespace {
+
+// Cells for the tiny step: small counts, the edges of 16 bits on both sides (one past them
+// makes the board step as any other), wide values and the extremes.
+std::int32_t valor_miudo(std::mt19937 &r, int modo)
+{
+    switch (modo) {
+    case 0: return static_cast<std::int32_t>(r() % 8);
+    case 1: {
+        constexpr std::int32_t bordas[] = {32767, -32768, 32766, -32767, 4, 3, 0, -1};
+        return r() % 3 == 0 ? bordas[r() % 8] : static_cast<std::int32_t>(r() % 6);
+    }
+    case 2: {
+        constexpr std::int32_t fora[] = {32768, -32769, INT32_MAX, INT32_MIN};
+        return r() % 40 == 0 ? fora[r() % 4] : static_cast<std::int32_t>(r() % 5);
+    }
+    default: return valor_sorteado(r);
+    }
+}
+
+// The ways a tiny board is stepped: its own kernel in AVX2 and plain, and as any other board.
+struct Miudo {
+    const char *nome;
+    bool miudo;
+    bool simples;
+};
+constexpr Miudo miudos[] = {
+    {"miudo", true, false}, {"miudo simples", true, true}, {"comum", false, false}};
+
+// One way's board, with a row stride of exactly n (tight: a lane past the last column is the
+// next row's first cell) or the automatic board's (the cells past the live area hold junk).
+struct EstadoMiudo {
+    Casas t_casas, a_casas;
+    std::vector<std::int32_t> t_justo, a_justo;
+    Tabuleiro t, a;
+    Passo p;
+    EstadoMiudo(const Casas &t0, const Casas &a0, int m, int n, bool justo)
+    {
+        std::memcpy(t_casas, t0, sizeof t_casas);
+        std::memcpy(a_casas, a0, sizeof a_casas);
+        t = t_casas;
+        a = a_casas;
+        if (justo) {
+            t_justo.assign(static_cast<std::size_t>(m * n) + 1, 555);
+            a_justo.assign(static_cast<std::size_t>(m * n) + 1, 555);
+            t = Tabuleiro(t_justo.data(), n, m);
+            a = Tabuleiro(a_justo.data(), n, m);
+            copie_matriz(t0, t, m, n);
+            copie_matriz(a0, a, m, n);
+        }
+    }
+};
+
+// An automatic board's cells on the heap: the test holds many.
+struct CasasSoltas {
+    Casas c;
+};
+
+bool caixas_iguais(const Caixa &x, const Caixa &y)
+{
+    return x.i0 == y.i0 && x.i1 == y.i1 && x.j0 == y.j0 && x.j1 == y.j1;
+}
+
+} // namespace
+
+// Every tiny shape (all widths the tiny step takes, rows from 1 to DIM_MAX), both borders, small,
+// 16-bit edge, out-of-range and extreme values: the tiny step in AVX2 and plain and the common
+// step against the plain reference, every instant; the carried boxes as the common step's.
+TEST(Espalhe, MiudoIgualAoPassoSimples)
+{
+    std::mt19937 r(20261219);
+    std::vector<int> alturas;
+    for (int m = 1; m <= 20; m++)
+        alturas.push_back(m);
+    for (int m : {31, 32, 33, 64, 127, DIM_MAX})
+        alturas.push_back(m);
+    int caso = 0;
+    for (int n = 1; n <= MIUDO_COLUNAS; n++)
+        for (int m : alturas)
+            for (Borda borda : {Borda::fechada, Borda::aberta}) {
+                const int modo = caso % 4;
+                const bool justo = caso % 2 == 1;
+                caso++;
+                auto ref_ = std::make_unique<CasasSoltas>();
+                Casas *ref = &ref_->c;
+                auto ref_ativ_ = std::make_unique<CasasSoltas>();
+                Casas *ref_ativ = &ref_ativ_->c;
+                auto novo_ = std::make_unique<CasasSoltas>();
+                Casas *novo = &novo_->c;
+                sorteie(*ref, r, m, n, 1); // junk past the live area
+                for (int i = 0; i < DIM_MAX; i++)
+                    for (int j = 0; j < DIM_MAX; j++)
+                        (*ref_ativ)[i][j] = static_cast<std::int32_t>(r());
+                for (int i = 0; i < m; i++)
+                    for (int j = 0; j < n; j++) {
+                        (*ref)[i][j] = valor_miudo(r, modo);
+                        (*ref_ativ)[i][j] = r() % 4 == 0 ? static_cast<std::int32_t>(r() % 3) : -1;
+                    }
+                if (modo == 0 && r() % 2 == 0)
+                    (*ref)[static_cast<int>(r() % static_cast<unsigned>(m))]
+                          [static_cast<int>(r() % static_cast<unsigned>(n))] = 32767;
+                std::vector<std::unique_ptr<EstadoMiudo>> estados;
+                for (const Miudo &w : miudos) {
+                    estados.push_back(std::make_unique<EstadoMiudo>(*ref, *ref_ativ, m, n, justo));
+                    EstadoMiudo &e = *estados.back();
+                    ASSERT_TRUE(prepare_passo(e.p, e.t, m, n, borda));
+                    ASSERT_TRUE(e.p.miudo);
+                    e.p.miudo = w.miudo;
+                    if (w.simples)
+                        e.p.nucleo = Nucleo::simples;
+                }
+                for (int instante = 0; instante < 60; instante++) {
+                    int novas_ref = 0;
+                    const int tombos =
+                        borda == Borda::aberta
+                            ? simples::passo_aberto(*ref, *ref_ativ, *novo, m, n, instante,
+                                                    novas_ref)
+                            : simples::passo(*ref, *ref_ativ, *novo, m, n, instante, novas_ref);
+                    for (std::size_t k = 0; k < estados.size(); k++) {
+                        EstadoMiudo &e = *estados[k];
+                        std::int64_t novas = 0;
+                        ASSERT_EQ(espalhe(e.t, e.a, m, n, instante, novas, e.p), tombos)
+                            << m << "x" << n << " " << miudos[k].nome << " instante " << instante;
+                        ASSERT_EQ(novas, novas_ref);
+                        ASSERT_TRUE(iguais(e.t, *ref, m, n))
+                            << m << "x" << n << " " << miudos[k].nome << " instante " << instante;
+                        ASSERT_TRUE(iguais(e.a, *ref_ativ, m, n))
+                            << m << "x" << n << " " << miudos[k].nome << " instante " << instante;
+                    }
+                    for (const auto &e : estados) {
+                        ASSERT_TRUE(caixas_iguais(e->p.mexida, estados.back()->p.mexida))
+                            << m << "x" << n << " instante " << instante;
+                        ASSERT_TRUE(caixas_iguais(e->p.ocupada, estados.back()->p.ocupada));
+                    }
+                    if (tombos == 0)
+                        break;
+                }
+                // Nothing past the live area was written.
+                for (std::size_t k = 0; k < estados.size(); k++) {
+                    const EstadoMiudo &e = *estados[k];
+                    if (justo) {
+                        ASSERT_EQ(e.t_justo.back(), 555) << miudos[k].nome;
+                        ASSERT_EQ(e.a_justo.back(), 555) << miudos[k].nome;
+                        continue;
+                    }
+                    for (int i = 0; i < DIM_MAX; i++)
+                        for (int j = 0; j < DIM_MAX; j++)
+                            if (i >= m || j >= n) {
+                                ASSERT_EQ(e.t_casas[i][j], (*ref)[i][j])
+                                    << m << "x" << n << " " << miudos[k].nome;
+                                ASSERT_EQ(e.a_casas[i][j], (*ref_ativ)[i][j]);
+                            }
+                }
+            }
+}
+
+// Many steps at one go against the plain reference stepped one at a time: the same boards and
+// counts after every call, a stop exactly after the first step where nothing toppled or after
+// the one whose first topplings reach the bound, the boxes as the common step leaves them.
+TEST(Espalhe, VariosDeUmaVezIgualAoPassoSimples)
+{
+    std::mt19937 r(424242);
+    int caso = 0;
+    for (int n = 1; n <= MIUDO_COLUNAS; n++)
+        for (int m : {1, 2, 3, 5, 9, 16, 17, 40, DIM_MAX})
+            for (Borda borda : {Borda::fechada, Borda::aberta})
+                for (bool simples_ : {false, true}) {
+                    const int modo = caso % 3;
+                    const bool justo = caso % 2 == 1;
+                    caso++;
+                    auto ref_ = std::make_unique<CasasSoltas>();
+                    auto ref_ativ_ = std::make_unique<CasasSoltas>();
+                    auto novo_ = std::make_unique<CasasSoltas>();
+                    Casas &ref = ref_->c;
+                    Casas &ref_ativ = ref_ativ_->c;
+                    sorteie(ref, r, m, n, 1);
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++) {
+                            ref[i][j] = valor_miudo(r, modo);
+                            ref_ativ[i][j] = r() % 4 == 0 ? 0 : -1;
+                        }
+                    if (r() % 2 == 0)
+                        ref[static_cast<int>(r() % static_cast<unsigned>(m))]
+                           [static_cast<int>(r() % static_cast<unsigned>(n))] =
+                               static_cast<std::int32_t>(200 + r() % 3000);
+                    EstadoMiudo v(ref, ref_ativ, m, n, justo);
+                    EstadoMiudo comum(ref, ref_ativ, m, n, false);
+                    ASSERT_TRUE(prepare_passo(v.p, v.t, m, n, borda));
+                    ASSERT_TRUE(prepare_passo(comum.p, comum.t, m, n, borda));
+                    comum.p.miudo = false;
+                    if (simples_)
+                        v.p.nucleo = Nucleo::simples;
+                    std::int64_t ativas = 0;
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++)
+                            ativas += ref_ativ[i][j] != -1;
+                    const std::int64_t casas = std::int64_t{m} * n;
+                    int instante = 0;
+                    bool fim = false;
+                    while (!fim && instante < 400) {
+                        const auto pedidos = static_cast<std::int32_t>(1 + r() % 17);
+                        const std::int64_t ate =
+                            borda == Borda::fechada ? casas - ativas : INT64_MAX;
+                        Espalhados e{-1, -1, -1};
+                        const std::int32_t feitos =
+                            espalhe_varios(v.t, v.a, m, n, instante, pedidos, ate, e, v.p);
+                        if (feitos == 0) {
+                            // Only a board whose values leave 16 bits is left to espalhe.
+                            ASSERT_EQ(modo, 2) << m << "x" << n;
+                            break;
+                        }
+                        ASSERT_LE(feitos, pedidos);
+                        std::int64_t tombos = 0;
+                        std::int64_t novas = 0;
+                        int ultimos = 0;
+                        for (int k = 0; k < feitos; k++) {
+                            int nr = 0;
+                            ultimos = borda == Borda::aberta
+                                          ? simples::passo_aberto(ref, ref_ativ, novo_->c, m, n,
+                                                                  instante + k, nr)
+                                          : simples::passo(ref, ref_ativ, novo_->c, m, n,
+                                                           instante + k, nr);
+                            std::int64_t nc = 0;
+                            espalhe(comum.t, comum.a, m, n, instante + k, nc, comum.p);
+                            tombos += ultimos;
+                            novas += nr;
+                            const bool para = ultimos == 0 || novas >= ate;
+                            // Only the last step may be one that ends the run, and a
+                            // call that did fewer steps than asked ended with one.
+                            if (k < feitos - 1) {
+                                ASSERT_FALSE(para) << m << "x" << n << " instante " << instante + k;
+                            } else if (feitos < pedidos) {
+                                ASSERT_TRUE(para) << m << "x" << n << " instante " << instante + k;
+                            }
+                        }
+                        ASSERT_EQ(e.tombos, tombos) << m << "x" << n << " instante " << instante;
+                        ASSERT_EQ(e.ultimos, ultimos);
+                        ASSERT_EQ(e.novas, novas);
+                        instante += feitos;
+                        ativas += novas;
+                        ASSERT_TRUE(iguais(v.t, ref, m, n))
+                            << m << "x" << n << " instante " << instante;
+                        ASSERT_TRUE(iguais(v.a, ref_ativ, m, n));
+                        ASSERT_TRUE(caixas_iguais(v.p.mexida, comum.p.mexida))
+                            << m << "x" << n << " instante " << instante;
+                        ASSERT_TRUE(caixas_iguais(v.p.ocupada, comum.p.ocupada));
+                        fim = ultimos == 0 || (borda == Borda::fechada && ativas == casas);
+                    }
+                    if (!justo)
+                        for (int i = 0; i < DIM_MAX; i++)
+                            for (int j = 0; j < DIM_MAX; j++)
+                                if (i >= m || j >= n) {
+                                    ASSERT_EQ(v.t_casas[i][j], ref[i][j]);
+                                }
+                }
+}

@@ -157,7 +157,8 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
             mostre_tabela(ex.tabela, ex.con, tab, m, n, mudou, passo.ocupada);
     }
     grave_quadro(ex.quadros, ex.con, instante, tab, m, n, passo.ocupada);
-    std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
+    if (!ex.op.resumo)
+        std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
 }
 
 void anote_mudancas(Trecho *mudou, const Caixa &c)
@@ -182,6 +183,29 @@ Fim fim_do_passo(std::int64_t tombos, std::int64_t ativas, std::int64_t casas,
     if (ativas == casas && borda == Borda::fechada)
         return Fim::infinito;
     return instante == limite ? Fim::limite : Fim::nenhum;
+}
+
+// No table, frame or progress line between the first instant and the last: the step may then
+// take many instants at one go.
+bool sem_nada_por_instante(const Execucao &ex)
+{
+    return ex.op.resumo && !ex.quadros.ativos && !ex.con.progresso.ativo;
+}
+
+// Instants stepped at one go: up to the user's limit or the counter's end, and few enough that
+// a stop signal is heeded at once.
+std::int32_t passos_de_uma_vez(const Opcoes &op, const Contagem &c)
+{
+    constexpr std::int32_t LOTE = 4096;
+    const std::int32_t fim = op.limite >= 0 ? op.limite : INT32_MAX;
+    return std::min(LOTE, fim - c.instante);
+}
+
+// The first topplings that end a run on the closed border (every cell has toppled); none do on
+// the open one.
+std::int64_t novas_ate_o_fim(std::int64_t casas, std::int64_t ativas, Borda borda)
+{
+    return borda == Borda::fechada ? casas - ativas : INT64_MAX;
 }
 
 // Checked between instants, so that standard output ends after a whole table; the instant
@@ -230,15 +254,26 @@ bool evolua(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Conta
             avise(ex.con, "limite de %d instantes atingido; simulacao interrompida", INT32_MAX);
             return false;
         }
-        std::int64_t novas = 0;
-        const std::int64_t tombos = espalhe(tab, ativ, m, n, c.instante, novas, passo);
-        anote_mudancas(mudou, passo.mexida);
-        c.espalhamentos += tombos;
-        c.ativas += novas;
-        c.instante++;
+        Espalhados e{0, 0, 0};
+        std::int32_t passos = 0;
+        // The cycle's search compares every instant's board: one step at a time there.
+        if (busca == nullptr && sem_nada_por_instante(ex))
+            passos = espalhe_varios(tab, ativ, m, n, c.instante, passos_de_uma_vez(ex.op, c),
+                                    novas_ate_o_fim(casas, c.ativas, ex.op.borda), e, passo);
+        if (passos == 0) {
+            e.tombos = espalhe(tab, ativ, m, n, c.instante, e.novas, passo);
+            e.ultimos = e.tombos;
+            passos = 1;
+        }
+        // Only the tables per instant read what changed.
+        if (!ex.op.resumo)
+            anote_mudancas(mudou, passo.mexida);
+        c.espalhamentos += e.tombos;
+        c.ativas += e.novas;
+        c.instante += passos;
         c.fim = siga_o_ciclo(
-            c, fim_do_passo(tombos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda), tab, m,
-            n, busca, ex.op.limite);
+            c, fim_do_passo(e.ultimos, c.ativas, casas, c.instante, ex.op.limite, ex.op.borda), tab,
+            m, n, busca, ex.op.limite);
         mostrou = mostrado(ex.op, c);
         if (mostrou)
             mostre_instante(tab, m, n, c.instante, passo, mudou, ex);

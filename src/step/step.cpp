@@ -244,6 +244,150 @@ SEMPRE_EM_LINHA void marque_bordas_corpo(Trabalho &w)
     }
 }
 
+// Tiny boards: at most MIUDO_COLUNAS columns, one 16-bit cell a column, a row in one vector.
+// 16 bits hold every value a run reaches from cells that fit them: a toppling cell ends between
+// 0 and where it began, a stable one holds less than 4 and gains at most 4, so that no cell
+// leaves [min(smallest, 0), max(largest, 7)]. They are checked on every call all the same, and a
+// board that does not fit is stepped as any other.
+constexpr std::int32_t MIUDO_MIN = -32768;
+constexpr std::int32_t MIUDO_MAX = 32767;
+
+// The marks of a row, 2 bits a column (as the vector's byte mask gives them).
+SEMPRE_EM_LINHA std::uint32_t bits_da_coluna(std::int32_t j)
+{
+    return 3U << (2 * j);
+}
+
+// First topplings of row i from its marks: the pending bits say which cells still hold -1.
+// Returns how many.
+std::int32_t ative_miudas(Passo &p, Tabuleiro ativ, std::int32_t i, std::uint32_t marcas,
+                          std::int32_t instante)
+{
+    std::uint32_t novas = marcas & p.pendentes_miudos[i];
+    p.pendentes_miudos[i] &= ~novas;
+    std::int32_t *linha = ativ[i];
+    std::int32_t k = 0;
+    while (novas != 0) {
+        linha[__builtin_ctz(novas) / 2] = instante;
+        novas &= novas - 1;
+        novas &= novas - 1;
+        k++;
+    }
+    return k;
+}
+
+// The row's part of the box of topplings, and its first topplings.
+SEMPRE_EM_LINHA void anote_linha_miuda(Passo &p, Tabuleiro ativ, std::int32_t i,
+                                       std::uint32_t marcas, std::int32_t instante, Achado &a)
+{
+    if (marcas == 0)
+        return;
+    a.caixa.i0 = a.caixa.i1 == 0 ? i : a.caixa.i0;
+    a.caixa.i1 = i + 1;
+    if ((marcas & p.pendentes_miudos[i]) != 0)
+        a.novas += ative_miudas(p, ativ, i, marcas, instante);
+}
+
+// The columns of the cells that toppled, from the OR of the rows' marks.
+void feche_caixa_miuda(std::uint32_t colunas, Achado &a)
+{
+    if (colunas == 0) {
+        a.caixa = {0, 0, 0, 0};
+        return;
+    }
+    a.caixa.j0 = __builtin_ctz(colunas) / 2;
+    a.caixa.j1 = (31 - __builtin_clz(colunas)) / 2 + 1;
+}
+
+// Before a tiny board's first step: which cells of ativ are still -1.
+void conte_pendentes_miudos(Passo &p, const Tabuleiro &ativ)
+{
+    for (std::int32_t i = 0; i < p.m; i++) {
+        std::uint32_t b = 0;
+        for (std::int32_t j = 0; j < p.n; j++)
+            b |= ativ[i][j] == -1 ? bits_da_coluna(j) : 0U;
+        p.pendentes_miudos[i] = b;
+    }
+    p.pendentes_miudos_contados = true;
+}
+
+// The tiny step as plain loops (where the machine has no AVX2, and the twin the vectors are
+// checked against): the same cells, marks and bookkeeping. False, with nothing written, when a
+// value does not fit 16 bits.
+bool passe_miudo_simples(Tabuleiro tab, Tabuleiro ativ, Passo &p, const Caixa &area,
+                         std::int32_t instante, Achado &a)
+{
+    const std::int32_t linhas = area.i1 - area.i0;
+    const std::int32_t n = p.n;
+    std::int16_t v[DIM_MAX][MIUDO_COLUNAS];
+    // Marks with a row of zeros above and below and a column on both sides.
+    std::int16_t t[DIM_MAX + 2][MIUDO_COLUNAS + 2] = {};
+    for (std::int32_t k = 0; k < linhas; k++)
+        for (std::int32_t j = 0; j < n; j++) {
+            const std::int32_t x = tab[area.i0 + k][j];
+            if (x < MIUDO_MIN || x > MIUDO_MAX)
+                return false;
+            v[k][j] = static_cast<std::int16_t>(x);
+        }
+    for (std::int32_t k = 0; k < linhas; k++) {
+        const std::int16_t *lim = p.limiar_miudo[grau_da_linha(p, area.i0 + k)];
+        for (std::int32_t j = 0; j < n; j++)
+            t[k + 1][j + 1] =
+                static_cast<std::int16_t>(-static_cast<std::int32_t>(v[k][j] > lim[j]));
+    }
+    std::uint32_t colunas = 0;
+    for (std::int32_t k = 0; k < linhas; k++) {
+        const std::int32_t i = area.i0 + k;
+        const std::int16_t *lim = p.limiar_miudo[grau_da_linha(p, i)];
+        std::uint32_t marcas = 0;
+        for (std::int32_t j = 0; j < n; j++) {
+            const std::int32_t x = t[k + 1][j + 1];
+            tab[i][j] = v[k][j] - ((lim[j] + 1) & x) - t[k][j + 1] - t[k + 2][j + 1] - t[k + 1][j] -
+                        t[k + 1][j + 2];
+            marcas |= x != 0 ? bits_da_coluna(j) : 0U;
+            a.tombos -= x;
+        }
+        colunas |= marcas;
+        anote_linha_miuda(p, ativ, i, marcas, instante, a);
+    }
+    feche_caixa_miuda(colunas, a);
+    return true;
+}
+
+// What several steps found: their sums, the last step's topplings and box, and the box of every
+// cell that toppled in any of them.
+struct Varios {
+    std::int64_t tombos;
+    std::int64_t novas;
+    std::int64_t ultimos;
+    Caixa ultima;
+    Caixa todas;
+};
+
+// The plain twin of the steps below: the tiny step repeated on the board itself.
+std::int32_t varios_miudos_simples(Tabuleiro tab, Tabuleiro ativ, Passo &p, std::int32_t instante,
+                                   std::int32_t instantes, std::int64_t novas_ate, Varios &r)
+{
+    r = {0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    std::int32_t feitos = 0;
+    while (feitos < instantes) {
+        Achado a{0, 0, {0, 0, 0, 0}};
+        if (!passe_miudo_simples(tab, ativ, p, Caixa{0, p.m, 0, p.n}, instante + feitos, a))
+            return feitos;
+        feitos++;
+        r.tombos += a.tombos;
+        r.novas += a.novas;
+        r.ultimos = a.tombos;
+        r.ultima = a.caixa;
+        if (a.tombos == 0)
+            break;
+        r.todas = una(r.todas, a.caixa);
+        if (r.novas >= novas_ate)
+            break;
+    }
+    return feitos;
+}
+
 #if defined(__x86_64__) || defined(__i386__)
 #define AREIA_X86 1
 #define AVX2 __attribute__((target("avx2")))
@@ -415,6 +559,201 @@ AVX2 void passe_faixa_avx2(Trabalho &w, std::int32_t k)
     achado.caixa.j1 = c1 + j0;
 }
 
+// The tiny step in AVX2: a row of 16-bit cells in one vector, its neighbours' marks by shifts
+// of the vector, the whole area's rows read before any is written.
+AVX2 SEMPRE_EM_LINHA __m256i uma_a_direita(__m256i t)
+{
+    // column j gets column j - 1's mark
+    return _mm256_alignr_epi8(t, _mm256_permute2x128_si256(t, t, 0x08), 14);
+}
+
+AVX2 SEMPRE_EM_LINHA __m256i uma_a_esquerda(__m256i t)
+{
+    // column j gets column j + 1's mark
+    return _mm256_alignr_epi8(_mm256_permute2x128_si256(t, t, 0x81), t, 2);
+}
+
+AVX2 SEMPRE_EM_LINHA __m256i limiar_miudo(const Passo &p, std::int32_t grau)
+{
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(p.limiar_miudo[grau]));
+}
+
+// Row k of the area: its marks, and its cells less what they give.
+struct LinhaMiuda {
+    __m256i t;
+    __m256i resto;
+};
+
+// Reads row i into l, with the least and greatest value seen so far.
+AVX2 SEMPRE_EM_LINHA void leia_linha_miuda(const std::int32_t *c, __m256i m0, __m256i m1,
+                                           __m256i lim, LinhaMiuda &l, __m256i &menor,
+                                           __m256i &maior)
+{
+    const __m256i lo = _mm256_maskload_epi32(c, m0);
+    const __m256i hi = _mm256_maskload_epi32(c + 8, m1);
+    menor = _mm256_min_epi32(menor, _mm256_min_epi32(lo, hi));
+    maior = _mm256_max_epi32(maior, _mm256_max_epi32(lo, hi));
+    const __m256i v = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+    const __m256i t = _mm256_cmpgt_epi16(v, lim);
+    l.t = t;
+    l.resto =
+        _mm256_sub_epi16(v, _mm256_and_si256(_mm256_sub_epi16(lim, _mm256_set1_epi16(-1)), t));
+}
+
+AVX2 bool passe_miudo_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, const Caixa &area,
+                           std::int32_t instante, Achado &a)
+{
+    const std::int32_t i0 = area.i0;
+    const std::int32_t linhas = area.i1 - i0;
+    const __m256i coluna = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n), coluna);
+    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n - 8), coluna);
+    // Inner rows have degree 2 by row on both borders; the first and the last share theirs.
+    const __m256i lim_meio = limiar_miudo(p, 2);
+    const __m256i lim_ponta = limiar_miudo(p, grau_da_linha(p, 0));
+    LinhaMiuda l[DIM_MAX + 1];
+    __m256i menor = _mm256_setzero_si256();
+    __m256i maior = _mm256_setzero_si256();
+    std::int32_t k0 = 0;
+    std::int32_t k1 = linhas;
+    if (i0 == 0) {
+        leia_linha_miuda(tab[0], m0, m1, lim_ponta, l[0], menor, maior);
+        k0 = 1;
+    }
+    if (area.i1 == p.m && k1 > k0) {
+        k1--;
+        leia_linha_miuda(tab[p.m - 1], m0, m1, lim_ponta, l[k1], menor, maior);
+    }
+    for (std::int32_t k = k0; k < k1; k++)
+        leia_linha_miuda(tab[i0 + k], m0, m1, lim_meio, l[k], menor, maior);
+    const __m256i fora = _mm256_or_si256(_mm256_cmpgt_epi32(maior, _mm256_set1_epi32(MIUDO_MAX)),
+                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(MIUDO_MIN), menor));
+    if (_mm256_testz_si256(fora, fora) == 0)
+        return false;
+    l[linhas].t = _mm256_setzero_si256();
+    __m256i cima = _mm256_setzero_si256();
+    __m256i soma = _mm256_setzero_si256();
+    std::uint32_t colunas = 0;
+    Achado achado{0, 0, {0, 0, 0, 0}};
+    for (std::int32_t k = 0; k < linhas; k++) {
+        const __m256i t = l[k].t;
+        __m256i x = _mm256_sub_epi16(l[k].resto, _mm256_add_epi16(cima, l[k + 1].t));
+        x = _mm256_sub_epi16(x, _mm256_add_epi16(uma_a_direita(t), uma_a_esquerda(t)));
+        std::int32_t *c = tab[i0 + k];
+        _mm256_maskstore_epi32(c, m0, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(x)));
+        _mm256_maskstore_epi32(c + 8, m1, _mm256_cvtepi16_epi32(_mm256_extracti128_si256(x, 1)));
+        soma = _mm256_sub_epi16(soma, t);
+        const auto marcas = static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
+        colunas |= marcas;
+        anote_linha_miuda(p, ativ, i0 + k, marcas, instante, achado);
+        cima = t;
+    }
+    // At most DIM_MAX topplings a column: the 16-bit sums hold them.
+    const __m256i s32 = _mm256_madd_epi16(soma, _mm256_set1_epi16(1));
+    __m128i s = _mm_add_epi32(_mm256_castsi256_si128(s32), _mm256_extracti128_si256(s32, 1));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+    s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+    achado.tombos = _mm_cvtsi128_si32(s);
+    feche_caixa_miuda(colunas, achado);
+    a = achado;
+    return true;
+}
+
+// Steps of a tiny board one after the other with its cells kept in 16-bit vectors, read once
+// and written once: at most `instantes` steps, ending after one where nothing toppled or after
+// the one where the first topplings reach novas_ate. Every row is stepped every time (a tiny
+// board's box saves little). Returns the steps done, 0 (with nothing written) when a value does
+// not fit 16 bits.
+AVX2 std::int32_t varios_miudos_avx2(Tabuleiro tab, Tabuleiro ativ, Passo &p, std::int32_t instante,
+                                     std::int32_t instantes, std::int64_t novas_ate, Varios &r)
+{
+    const std::int32_t m = p.m;
+    const __m256i coluna = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i m0 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n), coluna);
+    const __m256i m1 = _mm256_cmpgt_epi32(_mm256_set1_epi32(p.n - 8), coluna);
+    const __m256i um = _mm256_set1_epi16(-1);
+    const __m256i lim_meio = limiar_miudo(p, 2);
+    const __m256i lim_ponta = limiar_miudo(p, grau_da_linha(p, 0));
+    __m256i v[DIM_MAX + 1];
+    __m256i menor = _mm256_setzero_si256();
+    __m256i maior = _mm256_setzero_si256();
+    for (std::int32_t i = 0; i < m; i++) {
+        const __m256i lo = _mm256_maskload_epi32(tab[i], m0);
+        const __m256i hi = _mm256_maskload_epi32(tab[i] + 8, m1);
+        menor = _mm256_min_epi32(menor, _mm256_min_epi32(lo, hi));
+        maior = _mm256_max_epi32(maior, _mm256_max_epi32(lo, hi));
+        v[i] = _mm256_permute4x64_epi64(_mm256_packs_epi32(lo, hi), 0xD8);
+    }
+    const __m256i fora = _mm256_or_si256(_mm256_cmpgt_epi32(maior, _mm256_set1_epi32(MIUDO_MAX)),
+                                         _mm256_cmpgt_epi32(_mm256_set1_epi32(MIUDO_MIN), menor));
+    if (_mm256_testz_si256(fora, fora) == 0)
+        return 0;
+    r = {0, 0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}};
+    // Each row's threshold - 1 and threshold; the row past the last never topples.
+    __m256i lim[DIM_MAX + 1];
+    __m256i g[DIM_MAX];
+    for (std::int32_t i = 0; i < m; i++) {
+        lim[i] = i == 0 || i == m - 1 ? lim_ponta : lim_meio;
+        g[i] = _mm256_sub_epi16(lim[i], um);
+    }
+    lim[m] = _mm256_set1_epi16(MIUDO_MAX);
+    v[m] = _mm256_setzero_si256();
+    std::uint32_t todas_colunas = 0;
+    std::int32_t feitos = 0;
+    while (feitos < instantes) {
+        std::uint32_t colunas = 0;
+        std::int32_t primeira = -1;
+        std::int32_t ultima = -1;
+        std::int64_t novas = 0;
+        __m256i soma = _mm256_setzero_si256();
+        __m256i cima = _mm256_setzero_si256();
+        __m256i t = _mm256_cmpgt_epi16(v[0], lim[0]);
+        for (std::int32_t i = 0; i < m; i++) {
+            const __m256i baixo = _mm256_cmpgt_epi16(v[i + 1], lim[i + 1]);
+            __m256i x = _mm256_sub_epi16(v[i], _mm256_and_si256(g[i], t));
+            x = _mm256_sub_epi16(x, _mm256_add_epi16(cima, baixo));
+            v[i] = _mm256_sub_epi16(x, _mm256_add_epi16(uma_a_direita(t), uma_a_esquerda(t)));
+            soma = _mm256_sub_epi16(soma, t);
+            const auto marcas = static_cast<std::uint32_t>(_mm256_movemask_epi8(t));
+            colunas |= marcas;
+            primeira = primeira < 0 && marcas != 0 ? i : primeira;
+            ultima = marcas != 0 ? i : ultima;
+            if ((marcas & p.pendentes_miudos[i]) != 0)
+                novas += ative_miudas(p, ativ, i, marcas, instante + feitos);
+            cima = t;
+            t = baixo;
+        }
+        feitos++;
+        const __m256i s32 = _mm256_madd_epi16(soma, _mm256_set1_epi16(1));
+        __m128i s = _mm_add_epi32(_mm256_castsi256_si128(s32), _mm256_extracti128_si256(s32, 1));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0x4E));
+        s = _mm_add_epi32(s, _mm_shuffle_epi32(s, 0xB1));
+        const std::int64_t tombos = _mm_cvtsi128_si32(s);
+        Achado a{tombos, novas, {primeira, ultima + 1, 0, 0}};
+        feche_caixa_miuda(colunas, a);
+        r.tombos += tombos;
+        r.novas += novas;
+        r.ultimos = tombos;
+        r.ultima = a.caixa;
+        if (tombos == 0)
+            break;
+        todas_colunas |= colunas;
+        r.todas.i0 = r.todas.i1 == 0 ? a.caixa.i0 : std::min(r.todas.i0, a.caixa.i0);
+        r.todas.i1 = std::max(r.todas.i1, a.caixa.i1);
+        if (r.novas >= novas_ate)
+            break;
+    }
+    Achado todas{0, 0, r.todas};
+    feche_caixa_miuda(todas_colunas, todas);
+    r.todas = todas.caixa;
+    for (std::int32_t i = 0; i < m; i++) {
+        _mm256_maskstore_epi32(tab[i], m0, _mm256_cvtepi16_epi32(_mm256_castsi256_si128(v[i])));
+        _mm256_maskstore_epi32(tab[i] + 8, m1,
+                               _mm256_cvtepi16_epi32(_mm256_extracti128_si256(v[i], 1)));
+    }
+    return feitos;
+}
+
 AVX2 void marque_bordas_avx2(Trabalho &w)
 {
     marque_bordas_corpo(w);
@@ -451,6 +790,18 @@ void marque_bordas(Trabalho &w)
     }
 #endif
     marque_bordas_simples(w);
+}
+
+bool passe_miudo(Tabuleiro tab, Tabuleiro ativ, Passo &p, const Caixa &area, std::int32_t instante,
+                 Achado &a)
+{
+    if (!p.pendentes_miudos_contados)
+        conte_pendentes_miudos(p, ativ);
+#ifdef AREIA_X86
+    if (p.nucleo == Nucleo::avx2)
+        return passe_miudo_avx2(tab, ativ, p, area, instante, a);
+#endif
+    return passe_miudo_simples(tab, ativ, p, area, instante, a);
 }
 
 Nucleo melhor_nucleo()
@@ -626,6 +977,56 @@ bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixa
     return true;
 }
 
+// The bands' findings summed; the box of the next step.
+std::int64_t conclua_passo(Passo &p, const Achado *achados, std::int32_t faixas,
+                           std::int64_t &novas)
+{
+    std::int64_t tombos = 0;
+    Caixa t{0, 0, 0, 0};
+    for (std::int32_t k = 0; k < faixas; k++) {
+        tombos += achados[k].tombos;
+        novas += achados[k].novas;
+        t = una(t, achados[k].caixa);
+    }
+    const Caixa mexe = tombos > 0 ? com_vizinhos(t, p.m, p.n) : Caixa{0, 0, 0, 0};
+    p.mexida = mexe;
+    p.ocupada = una(p.ocupada, mexe);
+    return tombos;
+}
+
+// The same for the one band of a tiny board.
+std::int64_t conclua_miudo(Passo &p, const Achado &a, std::int64_t &novas)
+{
+    novas = a.novas;
+    if (a.tombos == 0) {
+        p.mexida = {0, 0, 0, 0};
+        return 0;
+    }
+    p.mexida = com_vizinhos(a.caixa, p.m, p.n);
+    p.ocupada = una(p.ocupada, p.mexida);
+    return a.tombos;
+}
+
+// A tiny board whose values leave 16 bits is stepped as any other from then on; the other
+// step counts its rows' pending cells afresh.
+void desista_do_miudo(Passo &p)
+{
+    p.miudo = false;
+    std::fill(p.pendentes, p.pendentes + p.m, -1);
+}
+
+void prepare_miudo(Passo &p, std::int32_t m, std::int32_t n)
+{
+    p.miudo = n <= MIUDO_COLUNAS && m <= DIM_MAX;
+    p.pendentes_miudos_contados = false;
+    if (!p.miudo)
+        return;
+    for (std::int32_t g = 0; g < 3; g++)
+        for (std::int32_t j = 0; j < MIUDO_COLUNAS; j++)
+            p.limiar_miudo[g][j] = j < n ? static_cast<std::int16_t>(p.grau_coluna[j] + g - 1)
+                                         : static_cast<std::int16_t>(MIUDO_MAX);
+}
+
 } // namespace
 
 Passo::Passo() = default;
@@ -664,6 +1065,7 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
     p.ocupada = {0, 0, 0, 0};
     p.borda = borda;
     p.nucleo = melhor_nucleo();
+    p.miudo = false;
     if (m <= 0 || n <= 0)
         return true; // nothing to step
     if (!cabe(tab, m, n) || m > DIM_LIMITE || n > DIM_LIMITE)
@@ -690,6 +1092,7 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
                                                   : static_cast<std::int32_t>(j > 0) +
                                                         static_cast<std::int32_t>(j < n - 1);
     std::fill(p.pendentes, p.pendentes + m, -1);
+    prepare_miudo(p, m, n);
     p.m = m;
     p.n = n;
     p.mexida = {0, m, 0, n};
@@ -710,6 +1113,12 @@ std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
         p.mexida = {0, 0, 0, 0};
         return 0;
     }
+    if (p.miudo) {
+        Achado a{0, 0, {0, 0, 0, 0}};
+        if (passe_miudo(tab, ativ, p, com_vizinhos(p.mexida, m, n), instante, a))
+            return conclua_miudo(p, a, novas);
+        desista_do_miudo(p);
+    }
     Trabalho w; // not zeroed: a small board's step is too short for 4 KB of stores
     w.tab = tab;
     w.ativ = ativ;
@@ -718,15 +1127,32 @@ std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t
     w.instante = instante;
     reparta(w, p);
     rode_faixas(p, w);
-    std::int64_t tombos = 0;
-    Caixa t{0, 0, 0, 0};
-    for (std::int32_t k = 0; k < w.faixas; k++) {
-        tombos += w.achados[k].tombos;
-        novas += w.achados[k].novas;
-        t = una(t, w.achados[k].caixa);
-    }
-    const Caixa mexe = tombos > 0 ? com_vizinhos(t, m, n) : Caixa{0, 0, 0, 0};
-    p.mexida = mexe;
-    p.ocupada = una(p.ocupada, mexe);
-    return tombos;
+    return conclua_passo(p, w.achados, w.faixas, novas);
+}
+
+std::int32_t espalhe_varios(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                            std::int32_t instante, std::int32_t instantes, std::int64_t novas_ate,
+                            Espalhados &e, Passo &p)
+{
+    e = {0, 0, 0};
+    if (!p.miudo || instantes <= 0 || m <= 0 || n <= 0 || m != p.m || n != p.n ||
+        !cabe(tab, m, n) || !cabe(ativ, m, n) || vazia(p.mexida))
+        return 0;
+    if (!p.pendentes_miudos_contados)
+        conte_pendentes_miudos(p, ativ);
+    Varios r{};
+    std::int32_t feitos = 0;
+#ifdef AREIA_X86
+    if (p.nucleo == Nucleo::avx2)
+        feitos = varios_miudos_avx2(tab, ativ, p, instante, instantes, novas_ate, r);
+    else
+#endif
+        feitos = varios_miudos_simples(tab, ativ, p, instante, instantes, novas_ate, r);
+    if (feitos == 0)
+        return 0;
+    e = {r.tombos, r.ultimos, r.novas};
+    p.mexida = r.ultimos > 0 ? com_vizinhos(r.ultima, m, n) : Caixa{0, 0, 0, 0};
+    if (!vazia(r.todas))
+        p.ocupada = una(p.ocupada, com_vizinhos(r.todas, m, n));
+    return feitos;
 }

@@ -14,6 +14,9 @@ enum class Nucleo { simples, avx2 };
 // The workers of one run, started by prepare_passo when the board is large enough to pay.
 struct Grupo;
 
+// The widest board stepped in 16-bit cells, one vector a row.
+inline constexpr std::int32_t MIUDO_COLUNAS = 16;
+
 // What the step carries from one instant to the next. Only a cell that toppled or received a
 // grain in the last step can be unstable now: each step looks only at the box of those cells.
 // The cells are stepped in place, one row after the other: the marks (-1 where a cell topples,
@@ -42,6 +45,14 @@ struct Passo {
 
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
+
+    // Boards of at most MIUDO_COLUNAS columns (and DIM_MAX rows) are stepped whole rows at a
+    // time in 16-bit cells while their values fit (see espalhe); the tests clear miudo to step
+    // them as any other board.
+    bool miudo = false;
+    bool pendentes_miudos_contados = false;
+    alignas(32) std::int16_t limiar_miudo[3][MIUDO_COLUNAS]; // by the row's degree: threshold - 1
+    std::uint32_t pendentes_miudos[DIM_MAX];                 // 2 bits a column still at -1 in ativ
 
     Passo();
     Passo(const Passo &) = delete;
@@ -75,3 +86,18 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 // toppled; novas gets how many of them toppled first.
 std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
                      std::int32_t instante, std::int64_t &novas, Passo &p);
+
+// What espalhe_varios did.
+struct Espalhados {
+    std::int64_t tombos;  // over all its steps
+    std::int64_t ultimos; // in the last one
+    std::int64_t novas;   // first topplings over all its steps
+};
+
+// On a tiny board (p.miudo), up to `instantes` steps from `instante` at one go, the cells kept
+// in 16-bit vectors between them: as many espalhe calls, stopping after the first step where
+// nothing toppled or after the one where the first topplings reach novas_ate. Returns the
+// steps done; 0, with nothing done, where only espalhe can step the board.
+std::int32_t espalhe_varios(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                            std::int32_t instante, std::int32_t instantes, std::int64_t novas_ate,
+                            Espalhados &e, Passo &p);
