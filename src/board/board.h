@@ -50,6 +50,11 @@ constexpr std::int64_t passo_para(std::int32_t n)
 // grains given past the edge are lost.
 enum class Borda { fechada, aberta };
 
+inline const char *nome_da_borda(Borda b)
+{
+    return b == Borda::aberta ? "aberta" : "fechada";
+}
+
 // Number of orthogonal neighbours of (i, j) inside an m x n live area.
 constexpr std::int32_t grau(std::int32_t i, std::int32_t j, std::int32_t m, std::int32_t n)
 {

@@ -316,9 +316,10 @@ struct Alimentacao {
     Avalanche ultima;           // of the last grain
     std::int64_t mostrada;      // the last grain shown, -1 before any
     std::int64_t transiente, periodo;
-    std::int32_t linha, coluna; // of the last grain
-    Caixa ocupada;              // outside it every live cell is 0
-    bool em_ciclo;              // the last grain's run went on looking for its cycle
+    std::int32_t linha, coluna;   // of the last grain
+    Caixa ocupada;                // outside it every live cell is 0
+    bool em_ciclo;                // the last grain's run went on looking for its cycle
+    std::int64_t graos_lidos = 0; // of the configuration read: the open border loses grains
 };
 
 bool sao_blocos_possiveis(const Opcoes &op, const Quadros &q)
@@ -579,6 +580,10 @@ void relate_em_json(const Alimentacao &al, const Monte &mt, Execucao &ex)
              al.espalhamentos,
              nunca_ativadas(mt),
              nome_do_fim(al.ultima.fim)};
+    if (ex.op.borda_pedida) {
+        r.borda = nome_da_borda(ex.op.borda);
+        r.perdidos = al.graos_lidos + al.gota - total_matriz(mt.tab, mt.m, mt.n);
+    }
     r.gotas = al.gota;
     r.gota_infinita = al.ultima.fim == FimDaGota::nunca_assenta ? al.gota : -1;
     r.ciclo = ex.op.ciclo;
@@ -629,8 +634,11 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
     Console &s = ex.con;
     const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
     const std::int64_t nunca = nunca_ativadas(mt);
-    imprima(s, "\nTabuleiro %d x %d, %lld graos.\n", mt.m, mt.n,
-            static_cast<long long>(total_matriz(mt.tab, mt.m, mt.n)));
+    const std::int64_t graos = total_matriz(mt.tab, mt.m, mt.n);
+    imprima(s, "\nTabuleiro %d x %d, %lld graos.\n", mt.m, mt.n, static_cast<long long>(graos));
+    if (ex.op.borda == Borda::aberta)
+        imprima(s, "Borda aberta: %lld graos cairam do tabuleiro.\n",
+                static_cast<long long>(al.graos_lidos + al.gota - graos));
     if (al.origem.sorteada)
         imprima(s, "Gotas adicionadas: %lld, em casas sorteadas com a semente %llu.\n",
                 static_cast<long long>(al.gota), static_cast<unsigned long long>(ex.op.semente));
@@ -706,7 +714,8 @@ void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     mt->borda = ex.op.borda;
     Alimentacao al{origem_das_gotas(ex.op, m, n), 0,    0, Avalanche{}, -1, -1, -1, 0, 0,
                    caixa_ocupada(tab, m, n),      false};
-    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
+    al.graos_lidos = total_matriz(tab, m, n);
+    prepare_desenho(ex.quadros, ex.con, al.graos_lidos, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     bool completa = rode_as_gotas(al, *mt, inicio.get(), ex);
     if (completa && ex.op.ciclo && al.ultima.fim == FimDaGota::nunca_assenta)

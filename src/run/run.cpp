@@ -46,11 +46,6 @@ const char *desfecho(Fim fim)
     }
 }
 
-const char *nome_da_borda(Borda b)
-{
-    return b == Borda::aberta ? "aberta" : "fechada";
-}
-
 const char *nome_do_desfecho(Fim fim)
 {
     return fim == Fim::finito ? "finito" : fim == Fim::infinito ? "infinito" : "limite";

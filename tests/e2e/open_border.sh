@@ -88,4 +88,12 @@ confira "identidade sem -1: aviso e roda" bash -c "grep -q 'a entrada terminou s
 printf '2 2 -1 3 3 0 0 1 -1' | "$bin" --identidade -L -j >lote_ruim.json 2>lote_ruim.err
 confira "identidade em lote com graos: para na 2" bash -c "[ \"\$(wc -l <lote_ruim.json)\" = 1 ] && grep -q 'configuracao 2: linha 1: com --identidade' lote_ruim.err"
 
+# Grains fed on the open border: what falls off is counted, text and JSON; avalanches per grain.
+printf '3 3 -1' | "$bin" -b aberta -G 40 -j >gotas.json
+confira "gotas na borda aberta: JSON" grep -q '"graos":20,.*"borda":"aberta","perdidos":20,"gotas":40,"gota_infinita":null}$' gotas.json
+printf '3 3 -1' | "$bin" -b aberta -G 40 -r -s >gotas.out
+confira "gotas na borda aberta: resumo" grep -qx 'Borda aberta: 20 graos cairam do tabuleiro.' gotas.out
+printf '8 8 -1' | "$bin" -b aberta -G 500 --semente=2 --avalanches >gotas.jsonl
+confira "avalanches na borda aberta: uma linha por gota" [ "$(grep -c '^{"gota":' gotas.jsonl)" = 500 ]
+
 termine
