@@ -4,6 +4,7 @@
 #   examples/avalanches.sh SIDE GRAINS SEED OUT.png   (defaults: 64 20000 1 avalanches.png)
 # The pile starts with 3 grains on every cell (a recurrent configuration, so the pile is in its
 # critical state from the first grain); the first tenth of the grains is left out all the same.
+# INICIO=identidade starts from the board's identity instead (needs python3 with Pillow).
 # Needs areia on the PATH (or AREIA=path), jq and gnuplot. Prints the slope and the fit's range.
 set -euo pipefail
 lado=${1:-64}
@@ -14,7 +15,26 @@ areia=${AREIA:-areia}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-awk -v l="$lado" 'BEGIN { print l, l; for (i = 0; i < l; i++) for (j = 0; j < l; j++) print i, j, 3; print -1 }' >"$tmp/conf"
+if [ "${INICIO:-}" = identidade ]; then
+  # The identity, also recurrent but far less loaded than 3 everywhere: on a large board the
+  # first avalanches from the full board would take most of the run. Its colour frame holds each
+  # cell's grains (0 to 3) as the palette index; Pillow reads them back as a configuration.
+  py=python3
+  /usr/bin/python3 -c 'import PIL' 2>/dev/null && py=/usr/bin/python3
+  echo "$lado $lado -1" | "$areia" --identidade -j -a 0 -f png -e cores -z 1 -d "$tmp/id" >/dev/null
+  "$py" -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]); w, h = im.size; px = im.load()
+print(h, w)
+for i in range(h):
+    for j in range(w):
+        if px[j, i]:
+            print(i, j, px[j, i])
+print(-1)' "$tmp/id/img000001.png" >"$tmp/conf"
+else
+  awk -v l="$lado" 'BEGIN { print l, l; for (i = 0; i < l; i++) for (j = 0; j < l; j++) print i, j, 3; print -1 }' >"$tmp/conf"
+fi
 "$areia" -b aberta -G "$gotas" --semente="$semente" --avalanches "$tmp/conf" >"$tmp/linhas"
 # Sizes into bins of a quarter of a power of two; each bin's count over its width and over
 # the avalanches counted is the density P(s).

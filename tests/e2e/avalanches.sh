@@ -15,5 +15,11 @@ falhas=0
 [ $rc = 0 ] || { echo "FALHA: status $rc: $saida"; falhas=1; }
 [[ $saida =~ slope\ -[0-9]+\.[0-9]+ ]] || { echo "FALHA: sem inclinacao: $saida"; falhas=1; }
 file "$dir/av.png" | grep -q 'PNG image data, 800 x 600' || { echo "FALHA: $(file "$dir/av.png")"; falhas=1; }
-echo "$((3 - falhas)) passed, $falhas failed"
+# Started from the board's identity (read back from its colour frame by Pillow).
+if /usr/bin/python3 -c 'import PIL' 2>/dev/null; then
+  saida=$(cd "$dir" && INICIO=identidade AREIA=$bin bash "$receita" 16 2000 2 id.png 2>&1)
+  [[ $saida =~ slope\ -[0-9]+\.[0-9]+ ]] && file "$dir/id.png" | grep -q 'PNG image data, 800 x 600' ||
+    { echo "FALHA: da identidade: $saida"; falhas=$((falhas + 1)); }
+fi
+echo "$((4 - falhas)) passed, $falhas failed"
 [ $falhas = 0 ]
