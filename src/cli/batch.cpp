@@ -61,7 +61,9 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
         parada = parada != nullptr ? parada : capture_pedidos_de_parada();
         ex.parada = parada;
         simule(tab, m, n, ex);
-        if (pare_se_pedido(ex))
+        // Told inside the configuration: die by it. One that came once its result was out is
+        // told between configurations, after it.
+        if (ex.sinal != 0)
             morra_pelo_sinal(ex.sinal);
         // A failed write stops the batch there: nothing more is written.
         status = ex.con.erro != 0 || ex.interrompida ? 1 : 0;
