@@ -159,9 +159,9 @@ void colete(Quadros &q, Console &con, Envio &e)
     avise(con, "nao foi possivel gravar %s: %s", escapado(nome).c, std::strerror(e.erro));
 }
 
-// The PGM of a large board, formatted row by row into the reserved row and written through a
-// file writer: the same bytes as the whole text at once.
-int grave_pgm_grande(const Quadros &q, const Envio &e)
+// A frame file through its encoder: from the pixels, or (p null) a large board's PGM formatted
+// row by row from the board into the reserved row, the same bytes as the whole text at once.
+int grave_codificado(const Quadros &q, const Envio &e, const Pixels *p)
 {
     ArquivoNovo a{};
     int erro = abra_arquivo(a, q.dir, q.modo);
@@ -169,7 +169,13 @@ int grave_pgm_grande(const Quadros &q, const Envio &e)
         return erro;
     Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
     prepare_escritor(s, a.fd);
-    codifique_pgm_texto(s, e.vista, e.m, e.n, q.escala, e.ocupada, static_cast<char *>(q.fila.p));
+    if (p == nullptr)
+        codifique_pgm_texto(s, e.vista, e.m, e.n, q.escala, e.ocupada,
+                            static_cast<char *>(q.fila.p));
+    else if (q.formato == Formato::png)
+        codifique_png(s, *p);
+    else
+        codifique_pgm(s, *p);
     erro = esvazie(s);
     if (erro != 0) {
         descarte_arquivo(a);
@@ -185,7 +191,7 @@ int grave_pgm_grande(const Quadros &q, const Envio &e)
 int grave_pgm(const Quadros &q, const Envio &e)
 {
     if (q.grande)
-        return grave_pgm_grande(q, e);
+        return grave_codificado(q, e, nullptr);
     Trecho trechos[DIM_MAX];
     for (std::int32_t i = 0; i < e.m; i++)
         trechos[i] = trecho_na_caixa(e.ocupada, i, e.n);
@@ -194,38 +200,15 @@ int grave_pgm(const Quadros &q, const Envio &e)
     return grave_imagem(q.dir, q.modo, e.instante, buf, tam);
 }
 
-// Any other frame file: its encoder writes it from the pixels.
-int grave_codificado(const Quadros &q, std::int32_t instante, const Pixels &p)
-{
-    ArquivoNovo a{};
-    int erro = abra_arquivo(a, q.dir, q.modo);
-    if (erro != 0)
-        return erro;
-    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
-    prepare_escritor(s, a.fd);
-    if (q.formato == Formato::png)
-        codifique_png(s, p);
-    else
-        codifique_pgm(s, p);
-    erro = esvazie(s);
-    if (erro != 0) {
-        descarte_arquivo(a);
-        return erro;
-    }
-    char nome[32];
-    nomeie_imagem(nome, instante, q.formato);
-    return publique_arquivo(a, nome);
-}
-
 // A writer thread that finds no descriptor free (a low ulimit -n) waits a moment for the other
 // writer's file to close, so that the frame is written rather than lost.
 // p: the pixels, null for a PGM of one pixel per cell, made from the values.
 int grave_arquivo_do_envio(const Quadros &q, const Envio &e, const Pixels *p, bool espere_descritor)
 {
-    int erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e.instante, *p);
+    int erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e, p);
     for (int k = 0; espere_descritor && erro == EMFILE && k < 200; k++) {
         usleep(1000);
-        erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e.instante, *p);
+        erro = p == nullptr ? grave_pgm(q, e) : grave_codificado(q, e, p);
     }
     return erro;
 }
