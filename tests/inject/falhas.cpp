@@ -21,7 +21,7 @@ template <typename F> F proxima(const char *nome)
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, nome));
 }
 
-bool gif_falha(const char *onde)
+[[maybe_unused]] bool gif_falha(const char *onde)
 {
     const char *v = std::getenv("AREIA_FALHA_GIF");
     return v != nullptr && std::strcmp(v, onde) == 0;
