@@ -1,6 +1,7 @@
 #include "run/feed.h"
 
 #include "run/cycle.h"
+#include "step/threshold.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -266,6 +267,11 @@ Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
     std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
     std::int64_t hi = std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total);
     Limiar r{0, 0, false};
+    const LimiarPelaClasse c = ache_limiar_pela_classe(
+        mt.tab, mt.marca, static_cast<std::int32_t>(std::min<std::int64_t>(lo, INT32_MAX)), m, n, i,
+        j, lo, hi, parada, assentadas);
+    if (c.parada || c.gota > 0)
+        return {c.gota, c.espalhamentos, c.parada};
     Base b;
     if (!aloque(b.mem_tab, b.tab, m, n) || !aloque(b.mem_marca, b.marca, m, n)) {
         r.gota = -1;
