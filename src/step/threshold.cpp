@@ -243,8 +243,10 @@ bool espalhe(Classe &c, std::int64_t k, Tabuleiro d)
 
 enum class Teste { assenta, nunca_assenta, parada, nao_cabe };
 
-// Which neighbours each cell has, as bits, and so its degree.
-constexpr std::uint8_t ACIMA = 1, ABAIXO = 2, ESQUERDA = 4, DIREITA = 8;
+// What a test keeps of each cell in one byte: which neighbours it has (and so its degree),
+// whether it is in the queue, whether it has toppled.
+constexpr std::uint8_t ACIMA = 1, ABAIXO = 2, ESQUERDA = 4, DIREITA = 8, VIZINHOS = 15;
+constexpr std::uint8_t NA_FILA = 16, TOCOU = 32;
 
 // The pile of a test as one thread settles it: the unstable cells in a queue, first in first
 // out, each fired floor(v / degree) times when its turn comes. The work follows the topplings,
@@ -254,15 +256,15 @@ struct Fila {
     std::int32_t m, n;
     std::vector<std::int32_t> v;
     std::vector<std::int64_t> odo;
-    std::vector<std::uint8_t> vizinhos, na_fila, tocou;
+    std::vector<std::uint8_t> estado;
     std::vector<std::int32_t> anel; // a ring: each cell is in it once at most
     std::size_t ini = 0, fim = 0, tamanho = 0;
     std::int64_t tocadas = 0;
 };
 
-std::int32_t grau_de(std::uint8_t viz)
+std::int32_t grau_de(std::uint8_t e)
 {
-    return std::popcount(viz);
+    return std::popcount(static_cast<std::uint8_t>(e & VIZINHOS));
 }
 
 void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
@@ -272,9 +274,7 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
     f.n = n;
     f.v.resize(casas);
     f.odo.assign(casas, 0);
-    f.vizinhos.resize(casas);
-    f.na_fila.assign(casas, 0);
-    f.tocou.assign(casas, 0);
+    f.estado.resize(casas);
     f.anel.resize(casas);
     f.ini = f.fim = f.tamanho = 0;
     f.tocadas = 0;
@@ -282,7 +282,7 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
         for (std::int32_t b = 0; b < n; b++) {
             const std::size_t x = lugar(a, b, n);
             f.v[x] = d[a][b];
-            f.vizinhos[x] =
+            f.estado[x] =
                 static_cast<std::uint8_t>((a > 0 ? ACIMA : 0) | (a < m - 1 ? ABAIXO : 0) |
                                           (b > 0 ? ESQUERDA : 0) | (b < n - 1 ? DIREITA : 0));
         }
@@ -290,9 +290,10 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
 
 void ponha(Fila &f, std::size_t x)
 {
-    if (f.na_fila[x] != 0 || f.v[x] < grau_de(f.vizinhos[x]))
+    const std::uint8_t e = f.estado[x];
+    if ((e & NA_FILA) != 0 || f.v[x] < grau_de(e))
         return;
-    f.na_fila[x] = 1;
+    f.estado[x] = static_cast<std::uint8_t>(e | NA_FILA);
     f.anel[f.fim] = static_cast<std::int32_t>(x);
     f.fim = f.fim + 1 == f.anel.size() ? 0 : f.fim + 1;
     f.tamanho++;
@@ -310,24 +311,23 @@ bool dispare_a_primeira(Fila &f)
     const auto x = static_cast<std::size_t>(f.anel[f.ini]);
     f.ini = f.ini + 1 == f.anel.size() ? 0 : f.ini + 1;
     f.tamanho--;
-    f.na_fila[x] = 0;
-    const std::uint8_t viz = f.vizinhos[x];
-    const std::int32_t g = grau_de(viz);
+    const std::uint8_t e = f.estado[x];
+    f.estado[x] = static_cast<std::uint8_t>((e & ~NA_FILA) | TOCOU);
+    const std::int32_t g = grau_de(e);
     const std::int32_t k = f.v[x] / g; // only unstable cells are queued: v >= g > 0
     f.v[x] -= k * g;
     f.odo[x] += k;
     const auto un = static_cast<std::size_t>(f.n);
-    if ((viz & ACIMA) != 0)
+    if ((e & ACIMA) != 0)
         receba(f, x - un, k);
-    if ((viz & ABAIXO) != 0)
+    if ((e & ABAIXO) != 0)
         receba(f, x + un, k);
-    if ((viz & ESQUERDA) != 0)
+    if ((e & ESQUERDA) != 0)
         receba(f, x - 1, k);
-    if ((viz & DIREITA) != 0)
+    if ((e & DIREITA) != 0)
         receba(f, x + 1, k);
-    if (f.tocou[x] != 0)
+    if ((e & TOCOU) != 0)
         return true;
-    f.tocou[x] = 1;
     return ++f.tocadas < static_cast<std::int64_t>(f.v.size());
 }
 

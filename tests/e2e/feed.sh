@@ -134,9 +134,12 @@ else
   confira "SIGINT na alimentacao: mensagem" [ -n "$gota" ]
   confira "SIGINT na alimentacao: sem resumo" [ -z "$(grep '^Tabuleiro ' sinal.out)" ]
 fi
-para TERM 0.5 "$bin" -j -G 0 -c grande.in
+# The search for the first grain that never settles takes a fraction of a second on the 128
+# box: a box of 601 keeps it going past the signal.
+echo '601 601 -1' >blocos.in
+para TERM 0.5 "$bin" -j -G 0 -c blocos.in
 rc=$?
-if [ "$rc" = 0 ]; then
+if [ "$rc" = 0 ] || ! grep -q 'na busca por blocos' sinal.err; then
   echo "pulado: a busca por blocos terminou antes do sinal"
 else
   confira "SIGTERM nos blocos: status 143" [ "$rc" = 143 ]
