@@ -244,21 +244,23 @@ bool espalhe(Classe &c, std::int64_t k, Tabuleiro d)
 enum class Teste { assenta, nunca_assenta, parada, nao_cabe };
 
 // What a test keeps of each cell in one byte: which neighbours it has (and so its degree),
-// whether it is in the queue, whether it has toppled.
+// whether it has toppled.
 constexpr std::uint8_t ACIMA = 1, ABAIXO = 2, ESQUERDA = 4, DIREITA = 8, VIZINHOS = 15;
-constexpr std::uint8_t NA_FILA = 16, TOCOU = 32;
+constexpr std::uint8_t TOCOU = 16;
 
 // The pile of a test as one thread settles it: the unstable cells in a queue, first in first
-// out, each fired floor(v / degree) times when its turn comes. The work follows the topplings,
-// and the queue's waves reach every cell about as the synchronous step does, so that a pile
-// that never settles shows it (every cell toppled) soon.
+// out, each fired floor(v / degree) times when its turn comes, after which it is stable. A
+// cell joins the queue exactly when grains take it from below its degree to at least it, so
+// every unstable cell is in the queue once and the pushes need no test. The work follows the
+// topplings, and the queue's waves reach every cell about as the synchronous step does, so that
+// a pile that never settles shows it (every cell toppled) soon.
 struct Fila {
     std::int32_t m, n;
     std::vector<std::int32_t> v;
     std::vector<std::int64_t> odo;
     std::vector<std::uint8_t> estado;
-    std::vector<std::int32_t> anel; // a ring: each cell is in it once at most
-    std::size_t ini = 0, fim = 0, tamanho = 0;
+    std::vector<std::int32_t> anel; // a ring of a power of two cells, at least the board's
+    std::size_t mascara = 0, ini = 0, fim = 0;
     std::int64_t tocadas = 0;
 };
 
@@ -275,8 +277,9 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
     f.v.resize(casas);
     f.odo.assign(casas, 0);
     f.estado.resize(casas);
-    f.anel.resize(casas);
-    f.ini = f.fim = f.tamanho = 0;
+    f.anel.resize(std::bit_ceil(casas));
+    f.mascara = f.anel.size() - 1;
+    f.ini = f.fim = 0;
     f.tocadas = 0;
     for (std::int32_t a = 0; a < m; a++)
         for (std::int32_t b = 0; b < n; b++) {
@@ -285,36 +288,29 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
             f.estado[x] =
                 static_cast<std::uint8_t>((a > 0 ? ACIMA : 0) | (a < m - 1 ? ABAIXO : 0) |
                                           (b > 0 ? ESQUERDA : 0) | (b < n - 1 ? DIREITA : 0));
+            if (f.v[x] >= grau_de(f.estado[x]))
+                f.anel[f.fim++] = static_cast<std::int32_t>(x);
         }
 }
 
-void ponha(Fila &f, std::size_t x)
-{
-    const std::uint8_t e = f.estado[x];
-    if ((e & NA_FILA) != 0 || f.v[x] < grau_de(e))
-        return;
-    f.estado[x] = static_cast<std::uint8_t>(e | NA_FILA);
-    f.anel[f.fim] = static_cast<std::int32_t>(x);
-    f.fim = f.fim + 1 == f.anel.size() ? 0 : f.fim + 1;
-    f.tamanho++;
-}
-
+// k grains onto y: into the queue when they make it unstable.
 void receba(Fila &f, std::size_t y, std::int32_t k)
 {
-    f.v[y] += k;
-    ponha(f, y);
+    const std::int32_t g = grau_de(f.estado[y]);
+    const std::int32_t antes = f.v[y];
+    f.v[y] = antes + k;
+    f.anel[f.fim & f.mascara] = static_cast<std::int32_t>(y);
+    f.fim += static_cast<std::size_t>(antes < g && antes + k >= g);
 }
 
 // Fires the cell at the head of the queue; false when it was the last cell to topple.
 bool dispare_a_primeira(Fila &f)
 {
-    const auto x = static_cast<std::size_t>(f.anel[f.ini]);
-    f.ini = f.ini + 1 == f.anel.size() ? 0 : f.ini + 1;
-    f.tamanho--;
+    const auto x = static_cast<std::size_t>(f.anel[f.ini & f.mascara]);
+    f.ini++;
     const std::uint8_t e = f.estado[x];
-    f.estado[x] = static_cast<std::uint8_t>((e & ~NA_FILA) | TOCOU);
     const std::int32_t g = grau_de(e);
-    const std::int32_t k = f.v[x] / g; // only unstable cells are queued: v >= g > 0
+    const std::int32_t k = g == 4 ? f.v[x] >> 2 : f.v[x] / g; // queued: v >= g > 0
     f.v[x] -= k * g;
     f.odo[x] += k;
     const auto un = static_cast<std::size_t>(f.n);
@@ -326,16 +322,14 @@ bool dispare_a_primeira(Fila &f)
         receba(f, x - 1, k);
     if ((e & DIREITA) != 0)
         receba(f, x + 1, k);
-    if ((e & TOCOU) != 0)
-        return true;
-    return ++f.tocadas < static_cast<std::int64_t>(f.v.size());
+    f.estado[x] = static_cast<std::uint8_t>(e | TOCOU);
+    f.tocadas += static_cast<std::int64_t>((e & TOCOU) == 0);
+    return f.tocadas < static_cast<std::int64_t>(f.v.size());
 }
 
 Teste assente_em_fila(Fila &f, const volatile std::sig_atomic_t *parada)
 {
-    for (std::size_t x = 0; x < f.v.size(); x++)
-        ponha(f, x);
-    for (std::int64_t vez = 1; f.tamanho > 0; vez++) {
+    for (std::int64_t vez = 1; f.ini != f.fim; vez++) {
         if ((vez & 0xfffff) == 0 && parada != nullptr && *parada != 0)
             return Teste::parada;
         if (!dispare_a_primeira(f))
