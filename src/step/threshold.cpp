@@ -44,7 +44,10 @@ bool conta(double v)
 void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
                           std::int32_t j)
 {
-    std::vector<double> bm, lm, bn, ln;
+    std::vector<double> bm;
+    std::vector<double> lm;
+    std::vector<double> bn;
+    std::vector<double> ln;
     base_do_caminho(m, bm, lm);
     base_do_caminho(n, bn, ln);
     const auto um = static_cast<std::size_t>(m);
@@ -111,10 +114,10 @@ std::int64_t ache_desfazivel(const std::vector<std::int64_t> &w, const std::vect
             if (em_a[x] == 0)
                 continue;
             std::int32_t f = 0;
-            f += a > 0 && em_a[x - static_cast<std::size_t>(n)] == 0;
-            f += a < m - 1 && em_a[x + static_cast<std::size_t>(n)] == 0;
-            f += b > 0 && em_a[x - 1] == 0;
-            f += b < n - 1 && em_a[x + 1] == 0;
+            f += static_cast<std::int32_t>(a > 0 && em_a[x - static_cast<std::size_t>(n)] == 0);
+            f += static_cast<std::int32_t>(a < m - 1 && em_a[x + static_cast<std::size_t>(n)] == 0);
+            f += static_cast<std::int32_t>(b > 0 && em_a[x - 1] == 0);
+            f += static_cast<std::int32_t>(b < n - 1 && em_a[x + 1] == 0);
             fora[x] = f;
             dentro++;
             if (s[x] + f >= grau(a, b, m, n))
@@ -165,10 +168,10 @@ void desfaca(std::vector<std::int64_t> &w, std::vector<std::int32_t> &s, std::in
                 continue;
             }
             std::int32_t k = 0;
-            k += a > 0 && em_a[x - static_cast<std::size_t>(n)] != 0;
-            k += a < m - 1 && em_a[x + static_cast<std::size_t>(n)] != 0;
-            k += b > 0 && em_a[x - 1] != 0;
-            k += b < n - 1 && em_a[x + 1] != 0;
+            k += static_cast<std::int32_t>(a > 0 && em_a[x - static_cast<std::size_t>(n)] != 0);
+            k += static_cast<std::int32_t>(a < m - 1 && em_a[x + static_cast<std::size_t>(n)] != 0);
+            k += static_cast<std::int32_t>(b > 0 && em_a[x - 1] != 0);
+            k += static_cast<std::int32_t>(b < n - 1 && em_a[x + 1] != 0);
             s[x] -= k;
         }
 }
@@ -415,7 +418,8 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
                  Tabuleiro(),
                  0,
                  std::vector<std::int64_t>(casas, 0)};
-        Memoria mem_base, mem_d;
+        Memoria mem_base;
+        Memoria mem_d;
         Tabuleiro d(nullptr, 0, 0);
         if (!aloque(mem_base, c.base, m, n) || !aloque(mem_d, d, m, n))
             return r;
