@@ -438,6 +438,7 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
                 return r;
             }
             (t == Teste::assenta ? lo : hi) = alvo;
+            assentadas = lo;
         }
         assente_exato(c, marca, selo, r.espalhamentos);
         assentadas = lo;
