@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -41,27 +42,34 @@ TEST(Limiar, PotencialDeUmGrao)
     }
 }
 
-// A stable pile of 0 .. degree - 1 grains, or the empty one.
+// A stable pile of 0 .. degree - 1 grains, or the empty one; mirrored about the middle row,
+// the middle column, both or neither (the symmetric piles are settled on a fold of the box).
 void sorteie_estavel(std::mt19937 &r, simples::Monte &p)
 {
     const bool vazia = r() % 4 == 0;
+    const unsigned espelho = r() % 4;
     for (int a = 0; a < p.m; a++)
-        for (int b = 0; b < p.n; b++)
-            p.at(a, b) = vazia ? 0
-                               : static_cast<std::int32_t>(
-                                     r() % static_cast<unsigned>(simples::grau_de(a, b, p.m, p.n)));
+        for (int b = 0; b < p.n; b++) {
+            const int x = (espelho & 1) != 0 ? std::min(a, p.m - 1 - a) : a;
+            const int y = (espelho & 2) != 0 ? std::min(b, p.n - 1 - b) : b;
+            const auto g = static_cast<unsigned>(simples::grau_de(x, y, p.m, p.n));
+            p.at(a, b) =
+                vazia || (x != a || y != b) ? p.at(x, y) : static_cast<std::int32_t>(r() % g);
+        }
 }
 
 // The threshold, the topplings before it and the pile they leave, as grains falling one by
-// one make them, on boxes up to 33 a side (past the tiny boards), odd and even, on any cell.
+// one make them, on boxes up to 33 a side (past the tiny boards), odd and even, on any cell,
+// mostly the middle one, piles symmetric and not.
 TEST(Limiar, PelaClasseIgualAGotaAGota)
 {
     std::mt19937 r(2027);
-    for (int caso = 0; caso < 40; caso++) {
+    for (int caso = 0; caso < 80; caso++) {
         const int m = 2 + static_cast<int>(r() % 32);
         const int n = caso % 5 == 0 ? m : 2 + static_cast<int>(r() % 32);
-        const int i = caso % 3 == 0 ? m / 2 : static_cast<int>(r() % static_cast<unsigned>(m));
-        const int j = caso % 3 == 0 ? n / 2 : static_cast<int>(r() % static_cast<unsigned>(n));
+        const bool no_meio = caso % 3 != 2;
+        const int i = no_meio ? m / 2 : static_cast<int>(r() % static_cast<unsigned>(m));
+        const int j = no_meio ? n / 2 : static_cast<int>(r() % static_cast<unsigned>(n));
         simples::Monte p{m, n, std::vector<std::int32_t>(static_cast<std::size_t>(m * n), 0)};
         sorteie_estavel(r, p);
         Memoria mem;

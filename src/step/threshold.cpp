@@ -246,10 +246,19 @@ bool espalhe(Classe &c, std::int64_t k, Tabuleiro d)
 
 enum class Teste { assenta, nunca_assenta, parada, nao_cabe };
 
-// What a test keeps of each cell in one byte: which neighbours it has (and so its degree),
-// whether it has toppled.
-constexpr std::uint8_t ACIMA = 1, ABAIXO = 2, ESQUERDA = 4, DIREITA = 8, VIZINHOS = 15;
-constexpr std::uint8_t TOCOU = 16;
+// What a test keeps of each cell in one byte: which neighbours it gives grains to, which of
+// them get two (the mirror image of the cell gives one too), whether it has toppled.
+constexpr std::uint8_t ACIMA = 1, ABAIXO = 2, ESQUERDA = 4, DIREITA = 8;
+constexpr std::uint8_t TOCOU = 16, DOIS_ABAIXO = 32, DOIS_A_DIREITA = 64;
+
+// A pile symmetric about its middle row (or column), on an odd side, settles symmetric: a
+// cell and its mirror image, never neighbours, can fire together, so the rows past the middle
+// need not be kept. The middle row gives its grains up and down to cells that are one kept
+// cell, which so gets them once; the row above it gets grains from both sides, twice.
+struct Dobra {
+    bool linhas, colunas;
+    std::int32_t mq, nq; // the rows and columns kept
+};
 
 // The pile of a test as one thread settles it: the unstable cells in a queue, first in first
 // out, each fired floor(v / degree) times when its turn comes, after which it is stable. A
@@ -258,40 +267,48 @@ constexpr std::uint8_t TOCOU = 16;
 // topplings, and the queue's waves reach every cell about as the synchronous step does, so that
 // a pile that never settles shows it (every cell toppled) soon.
 struct Fila {
-    std::int32_t m, n;
+    std::int32_t mq, nq;
     std::vector<std::int32_t> v;
     std::vector<std::int64_t> odo;
-    std::vector<std::uint8_t> estado;
+    std::vector<std::uint8_t> estado, grau;
     std::vector<std::int32_t> anel; // a ring of a power of two cells, at least the board's
     std::size_t mascara = 0, ini = 0, fim = 0;
     std::int64_t tocadas = 0;
 };
 
-std::int32_t grau_de(std::uint8_t e)
+// The kept cell's links, its mirror images folded in.
+std::uint8_t ligacoes(std::int32_t a, std::int32_t b, std::int32_t m, std::int32_t n,
+                      const Dobra &dobra)
 {
-    return std::popcount(static_cast<std::uint8_t>(e & VIZINHOS));
+    const bool meio_l = dobra.linhas && a == dobra.mq - 1;
+    const bool meio_c = dobra.colunas && b == dobra.nq - 1;
+    std::uint32_t e = (a > 0 ? ACIMA : 0U) | (a < m - 1 && !meio_l ? ABAIXO : 0U) |
+                      (b > 0 ? ESQUERDA : 0U) | (b < n - 1 && !meio_c ? DIREITA : 0U);
+    e |= dobra.linhas && a == dobra.mq - 2 ? DOIS_ABAIXO : 0U;
+    e |= dobra.colunas && b == dobra.nq - 2 ? DOIS_A_DIREITA : 0U;
+    return static_cast<std::uint8_t>(e);
 }
 
-void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
+void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n, const Dobra &dobra)
 {
-    const std::size_t casas = lugar(m, 0, n);
-    f.m = m;
-    f.n = n;
+    const std::size_t casas = lugar(dobra.mq, 0, dobra.nq);
+    f.mq = dobra.mq;
+    f.nq = dobra.nq;
     f.v.resize(casas);
     f.odo.assign(casas, 0);
     f.estado.resize(casas);
+    f.grau.resize(casas);
     f.anel.resize(std::bit_ceil(casas));
     f.mascara = f.anel.size() - 1;
     f.ini = f.fim = 0;
     f.tocadas = 0;
-    for (std::int32_t a = 0; a < m; a++)
-        for (std::int32_t b = 0; b < n; b++) {
-            const std::size_t x = lugar(a, b, n);
+    for (std::int32_t a = 0; a < dobra.mq; a++)
+        for (std::int32_t b = 0; b < dobra.nq; b++) {
+            const std::size_t x = lugar(a, b, dobra.nq);
             f.v[x] = d[a][b];
-            f.estado[x] =
-                static_cast<std::uint8_t>((a > 0 ? ACIMA : 0) | (a < m - 1 ? ABAIXO : 0) |
-                                          (b > 0 ? ESQUERDA : 0) | (b < n - 1 ? DIREITA : 0));
-            if (f.v[x] >= grau_de(f.estado[x]))
+            f.estado[x] = ligacoes(a, b, m, n, dobra);
+            f.grau[x] = static_cast<std::uint8_t>(grau(a, b, m, n));
+            if (f.v[x] >= f.grau[x])
                 f.anel[f.fim++] = static_cast<std::int32_t>(x);
         }
 }
@@ -299,7 +316,7 @@ void prepare_fila(Fila &f, const Tabuleiro &d, std::int32_t m, std::int32_t n)
 // k grains onto y: into the queue when they make it unstable.
 void receba(Fila &f, std::size_t y, std::int32_t k)
 {
-    const std::int32_t g = grau_de(f.estado[y]);
+    const std::int32_t g = f.grau[y];
     const std::int32_t antes = f.v[y];
     f.v[y] = antes + k;
     f.anel[f.fim & f.mascara] = static_cast<std::int32_t>(y);
@@ -312,19 +329,19 @@ bool dispare_a_primeira(Fila &f)
     const auto x = static_cast<std::size_t>(f.anel[f.ini & f.mascara]);
     f.ini++;
     const std::uint8_t e = f.estado[x];
-    const std::int32_t g = grau_de(e);
+    const std::int32_t g = f.grau[x];
     const std::int32_t k = g == 4 ? f.v[x] >> 2 : f.v[x] / g; // queued: v >= g > 0
     f.v[x] -= k * g;
     f.odo[x] += k;
-    const auto un = static_cast<std::size_t>(f.n);
+    const auto un = static_cast<std::size_t>(f.nq);
     if ((e & ACIMA) != 0)
         receba(f, x - un, k);
     if ((e & ABAIXO) != 0)
-        receba(f, x + un, k);
+        receba(f, x + un, (e & DOIS_ABAIXO) != 0 ? 2 * k : k);
     if ((e & ESQUERDA) != 0)
         receba(f, x - 1, k);
     if ((e & DIREITA) != 0)
-        receba(f, x + 1, k);
+        receba(f, x + 1, (e & DOIS_A_DIREITA) != 0 ? 2 * k : k);
     f.estado[x] = static_cast<std::uint8_t>(e | TOCOU);
     f.tocadas += static_cast<std::int64_t>((e & TOCOU) == 0);
     return f.tocadas < static_cast<std::int64_t>(f.v.size());
@@ -342,20 +359,30 @@ Teste assente_em_fila(Fila &f, const volatile std::sig_atomic_t *parada)
 }
 
 // Whether k grains settle; when they do, the pile settled becomes the base.
-Teste teste(Classe &c, Fila &f, Tabuleiro d, std::int64_t k,
+// The kept cell that stands for (a, b).
+std::size_t dobrada(std::int32_t a, std::int32_t b, std::int32_t m, std::int32_t n,
+                    const Dobra &dobra)
+{
+    const std::int32_t x = dobra.linhas ? std::min(a, m - 1 - a) : a;
+    const std::int32_t y = dobra.colunas ? std::min(b, n - 1 - b) : b;
+    return lugar(x, y, dobra.nq);
+}
+
+Teste teste(Classe &c, Fila &f, Tabuleiro d, std::int64_t k, const Dobra &dobra,
             const volatile std::sig_atomic_t *parada)
 {
     if (!espalhe(c, k - c.k_base, d))
         return Teste::nao_cabe;
-    prepare_fila(f, d, c.m, c.n);
+    prepare_fila(f, d, c.m, c.n, dobra);
     const Teste t = assente_em_fila(f, parada);
     if (t != Teste::assenta)
         return t;
     for (std::int32_t a = 0; a < c.m; a++)
         for (std::int32_t b = 0; b < c.n; b++) {
             const std::size_t y = lugar(a, b, c.n);
-            c.w[y] += c.z[y] + f.odo[y];
-            c.base[a][b] = f.v[y];
+            const std::size_t q = dobrada(a, b, c.m, c.n, dobra);
+            c.w[y] += c.z[y] + f.odo[q];
+            c.base[a][b] = f.v[q];
         }
     c.k_base = k;
     return Teste::assenta;
@@ -381,6 +408,50 @@ void assente_exato(Classe &c, Tabuleiro marca, std::int32_t selo, std::int64_t &
             if (c.w[x] > 0)
                 marca[a][b] = selo;
         }
+}
+
+// Whether the pile and its grain's cell are symmetric about the middle row (linhas) or the
+// middle column, on an odd side of 3 or more.
+bool simetrica(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t i, std::int32_t j,
+               bool linhas)
+{
+    const std::int32_t lado = linhas ? m : n;
+    if (lado < 3 || lado % 2 == 0 || (linhas ? i : j) != lado / 2)
+        return false;
+    for (std::int32_t a = 0; a < m; a++)
+        for (std::int32_t b = 0; b < n; b++)
+            if (tab[a][b] != (linhas ? tab[m - 1 - a][b] : tab[a][n - 1 - b]))
+                return false;
+    return true;
+}
+
+// The potential made exactly symmetric where the pile is, so that its rounding is too.
+void simetrize(std::vector<double> &phi, std::int32_t m, std::int32_t n, const Dobra &dobra)
+{
+    for (std::int32_t a = 0; a < m; a++)
+        for (std::int32_t b = 0; b < n; b++) {
+            double &x = phi[lugar(a, b, n)];
+            if (dobra.linhas && a < m - 1 - a) {
+                double &y = phi[lugar(m - 1 - a, b, n)];
+                x = y = (x + y) / 2;
+            }
+        }
+    for (std::int32_t a = 0; a < m; a++)
+        for (std::int32_t b = 0; b < n; b++) {
+            double &x = phi[lugar(a, b, n)];
+            if (dobra.colunas && b < n - 1 - b) {
+                double &y = phi[lugar(a, n - 1 - b, n)];
+                x = y = (x + y) / 2;
+            }
+        }
+}
+
+Dobra dobra_de(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::int32_t i, std::int32_t j)
+{
+    Dobra d{simetrica(tab, m, n, i, j, true), simetrica(tab, m, n, i, j, false), m, n};
+    d.mq = d.linhas ? m / 2 + 1 : m;
+    d.nq = d.colunas ? n / 2 + 1 : n;
+    return d;
 }
 
 // Settled piles with cells below 0 can take any number of grains, beyond what the tests'
@@ -425,12 +496,14 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
             return r;
         copie_matriz(tab, c.base, m, n);
         potencial_de_um_grao(c.phi, m, n, i, j);
+        const Dobra dobra = dobra_de(tab, m, n, i, j);
+        simetrize(c.phi, m, n, dobra);
         Fila f;
         // Bisection; lo itself is tested at the end when no test settled at it, for the base
         // must hold lo grains.
         while (hi - lo > 1 || c.k_base < lo) {
             const std::int64_t alvo = hi - lo > 1 ? lo + (hi - lo) / 2 : lo;
-            const Teste t = teste(c, f, d, alvo, parada);
+            const Teste t = teste(c, f, d, alvo, dobra, parada);
             if (t == Teste::nao_cabe)
                 return r;
             if (t == Teste::parada) {
