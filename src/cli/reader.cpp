@@ -1,7 +1,10 @@
 #include "cli/reader.h"
 
+#include "cli/fast_reader.h"
+#include "files/map.h"
 #include "files/memory.h"
 #include "run/run.h"
+#include "step/step.h"
 #include "text/report.h"
 
 #include <algorithm>
@@ -17,6 +20,8 @@ constexpr std::int32_t SENTINELA = -1;
 constexpr std::size_t TEXTO_MAX = 40;  // of a bad token, shown in its message
 constexpr std::size_t OLHAR_ALEM = 64; // read past that in a number already out of range
 constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
+// Less text than this is read sooner by one thread than threads can be started.
+constexpr std::size_t TEXTO_PARALELO = std::size_t{64} << 10;
 
 struct Leitor {
     std::FILE *entrada;
@@ -277,6 +282,33 @@ bool leia_casas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
     return false;
 }
 
+// A large board's cells straight from the file mapped, on threads, when the input is a regular
+// file and its text plain; false when they are to be read one character at a time (the board
+// zeroed again, and the input still where the dimensions left it: the mapping does not move it).
+bool leia_casas_mapeadas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
+{
+    if (l.numero != 0 || (m <= DIM_MAX && n <= DIM_MAX))
+        return false;
+    const off_t onde_esta = ftello(l.entrada);
+    Mapeado mapa;
+    if (onde_esta < 0 || !mapeie(mapa, fileno(l.entrada), onde_esta) || mapa.tam < TEXTO_PARALELO)
+        return false;
+    if (leia_casas_em_paralelo(mapa.p, mapa.tam, tab, m, n, linhas_de_execucao_padrao()))
+        return true;
+    zere_matriz(tab, m, n);
+    return false;
+}
+
+// The program's own text: the dimensions, then the triples up to the -1.
+bool leia_texto(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
+                const Fonte &f)
+{
+    if (!leia_dimensoes(l, m, n) || !reserve_tabuleiro(l, tab, mem, m, n, f))
+        return false;
+    zere_matriz(tab, m, n);
+    return leia_casas_mapeadas(l, tab, m, n) || leia_casas(l, tab, m, n);
+}
+
 } // namespace
 
 bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
@@ -292,11 +324,7 @@ bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32
                        std::FILE *erros)
 {
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
-    bool ok = leia_dimensoes(l, m, n) && reserve_tabuleiro(l, tab, mem, m, n, f);
-    if (ok) {
-        zere_matriz(tab, m, n);
-        ok = leia_casas(l, tab, m, n);
-    }
+    const bool ok = leia_texto(l, tab, mem, m, n, f);
     f.linha = l.linha;
     return ok;
 }

@@ -1,0 +1,191 @@
+#include "cli/fast_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t PEDACOS_MAX = 64;
+// A cell's place in the order of the listing: row, then column (a side is under 2^16).
+constexpr std::uint64_t ALEM = std::uint64_t{1} << 32; // past every cell
+
+std::uint64_t chave(std::int64_t i, std::int64_t j)
+{
+    return static_cast<std::uint64_t>(i) << 16 | static_cast<std::uint64_t>(j);
+}
+
+// How a piece ended: at its end after whole triples, at the -1, or at anything else.
+enum class Fim { limpo, sentinela, estranho };
+
+struct Pedaco {
+    const char *ini;
+    const char *fim;  // just past a newline, or the end of the text
+    std::uint64_t de; // the cells it may write: [de, ate), so that no two pieces share one
+    std::uint64_t ate;
+    std::int64_t positivos;
+    std::int64_t escritas;
+    Fim como;
+};
+
+bool eh_branco(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Whitespace and comments (a # where a number could start runs to the end of its line).
+const char *pule(const char *c, const char *fim)
+{
+    while (c < fim) {
+        if (*c == '#') {
+            const void *nl = std::memchr(c, '\n', static_cast<std::size_t>(fim - c));
+            c = nl != nullptr ? static_cast<const char *>(nl) : fim;
+        } else if (!eh_branco(*c)) {
+            return c;
+        }
+        c++;
+    }
+    return fim;
+}
+
+// One token, an optional minus and 1 to 10 digits in 32 bits, ended by whitespace or the text's
+// end; false on anything else (a plus sign, more digits, a letter: left to the serial reader).
+bool numero(const char *&c, const char *fim, std::int64_t &v)
+{
+    const char *p = c;
+    const bool negativo = p < fim && *p == '-';
+    p += negativo ? 1 : 0;
+    const char *digitos = p;
+    std::int64_t valor = 0;
+    while (p < fim && p - digitos < 11 && *p >= '0' && *p <= '9')
+        valor = valor * 10 + (*p++ - '0');
+    const auto k = p - digitos;
+    if (k == 0 || k > 10 || (p < fim && !eh_branco(*p)))
+        return false;
+    v = negativo ? -valor : valor;
+    c = p;
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// The next token, after whitespace; false at the end or on a token that is not plain.
+bool proximo(const char *&c, const char *fim, std::int64_t &v)
+{
+    c = pule(c, fim);
+    return c < fim && numero(c, fim, v);
+}
+
+struct Trio {
+    std::int64_t i, j, v;
+};
+
+// A triple inside the board, or the -1 (i == -1).
+Fim leia_trio(const char *&c, const char *fim, std::int32_t m, std::int32_t n, Trio &t)
+{
+    if (!proximo(c, fim, t.i))
+        return Fim::estranho;
+    if (t.i == -1)
+        return Fim::sentinela;
+    if (t.i < 0 || t.i >= m || !proximo(c, fim, t.j) || t.j < 0 || t.j >= n ||
+        !proximo(c, fim, t.v))
+        return Fim::estranho;
+    return Fim::limpo;
+}
+
+// The cells of one piece, written only while they follow one another inside its range.
+void leia_pedaco(Pedaco &p, Tabuleiro tab, std::int32_t m, std::int32_t n)
+{
+    const char *c = p.ini;
+    std::uint64_t proxima = p.de; // the least cell the next triple may name
+    for (;;) {
+        c = pule(c, p.fim);
+        Trio t{};
+        p.como = c == p.fim ? Fim::limpo : leia_trio(c, p.fim, m, n, t);
+        if (c == p.fim || p.como != Fim::limpo)
+            return;
+        const std::uint64_t k = chave(t.i, t.j);
+        if (k < proxima || k >= p.ate) {
+            p.como = Fim::estranho;
+            return;
+        }
+        tab[t.i][t.j] = static_cast<std::int32_t>(t.v);
+        p.positivos += std::max<std::int64_t>(t.v, 0);
+        p.escritas++;
+        proxima = k + 1;
+    }
+}
+
+// Where a piece must start: just past the first newline at or after p.
+const char *inicio_de_linha(const char *p, const char *ini, const char *fim)
+{
+    if (p <= ini || p[-1] == '\n')
+        return p;
+    const void *nl = std::memchr(p, '\n', static_cast<std::size_t>(fim - p));
+    return nl != nullptr ? static_cast<const char *>(nl) + 1 : fim;
+}
+
+// The first cell a piece names: its range starts there (ALEM when it starts with no plain triple).
+std::uint64_t primeira_casa(const Pedaco &p, std::int32_t m, std::int32_t n)
+{
+    const char *c = pule(p.ini, p.fim);
+    Trio t{};
+    return c < p.fim && leia_trio(c, p.fim, m, n, t) == Fim::limpo ? chave(t.i, t.j) : ALEM;
+}
+
+// Line-aligned pieces with ranges that no two share: each ends below the start of every later one.
+std::vector<Pedaco> corte(const char *texto, std::size_t tam, std::int32_t m, std::int32_t n,
+                          std::int32_t partes)
+{
+    std::vector<Pedaco> v(static_cast<std::size_t>(partes));
+    const char *fim = texto + tam;
+    for (std::size_t k = 0; k < v.size(); k++) {
+        const std::size_t nominal = tam / v.size() * k;
+        v[k] = Pedaco{inicio_de_linha(texto + nominal, texto, fim), fim, 0, ALEM, 0, 0, Fim::limpo};
+        if (k > 0) {
+            v[k - 1].fim = v[k].ini;
+            v[k].de = primeira_casa(v[k], m, n);
+        }
+    }
+    for (std::size_t k = v.size() - 1; k > 0; k--)
+        v[k - 1].ate = std::min(v[k].de, v[k].ate);
+    return v;
+}
+
+// Whole triples up to the -1, and nothing written past it; the sum within bounds.
+bool tudo_simples(const std::vector<Pedaco> &v)
+{
+    std::int64_t positivos = 0;
+    std::size_t k = 0;
+    for (; k < v.size() && v[k].como == Fim::limpo; k++)
+        positivos += v[k].positivos;
+    if (k == v.size() || v[k].como != Fim::sentinela)
+        return false;
+    positivos += v[k].positivos;
+    for (k++; k < v.size(); k++)
+        if (v[k].escritas != 0)
+            return false;
+    return positivos <= INT32_MAX;
+}
+
+} // namespace
+
+bool leia_casas_em_paralelo(const char *texto, std::size_t tam, Tabuleiro tab, std::int32_t m,
+                            std::int32_t n, std::int32_t linhas)
+{
+    std::vector<Pedaco> pedacos = corte(texto, tam, m, n, std::clamp(linhas, 1, PEDACOS_MAX));
+    std::vector<std::thread> equipe;
+    equipe.reserve(pedacos.size());
+    for (std::size_t k = 1; k < pedacos.size(); k++) {
+        try {
+            equipe.emplace_back(leia_pedaco, std::ref(pedacos[k]), tab, m, n);
+        } catch (const std::system_error &) {
+            leia_pedaco(pedacos[k], tab, m, n); // no thread to be had: this one reads it
+        }
+    }
+    leia_pedaco(pedacos[0], tab, m, n);
+    for (std::thread &t : equipe)
+        t.join();
+    return tudo_simples(pedacos);
+}
