@@ -1,6 +1,7 @@
 #include "cli/fast_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <system_error>
@@ -53,7 +54,7 @@ const char *pule(const char *c, const char *fim)
 
 // One token, an optional minus and 1 to 10 digits in 32 bits, ended by whitespace or the text's
 // end; false on anything else (a plus sign, more digits, a letter: left to the serial reader).
-bool numero(const char *&c, const char *fim, std::int64_t &v)
+bool numero_simples(const char *&c, const char *fim, std::int64_t &v)
 {
     const char *p = c;
     const bool negativo = p < fim && *p == '-';
@@ -66,6 +67,57 @@ bool numero(const char *&c, const char *fim, std::int64_t &v)
     if (k == 0 || k > 10 || (p < fim && !eh_branco(*p)))
         return false;
     v = negativo ? -valor : valor;
+    c = p;
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+std::uint64_t palavra(const char *p)
+{
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big)
+        w = __builtin_bswap64(w);
+    return w;
+}
+
+// The digits that open eight bytes (the first byte the first digit), 0 to 8 of them, and their
+// value: eight at a time, with no branch on each.
+int digitos_na_palavra(std::uint64_t w, std::uint64_t &valor)
+{
+    const std::uint64_t x = w - 0x3030303030303030U; // a borrow only past the first non-digit
+    const std::uint64_t fora = (x | (x + 0x7676767676767676U)) & 0x8080808080808080U;
+    const int k = fora == 0 ? 8 : std::countr_zero(fora) / 8;
+    if (k == 0)
+        return 0;
+    std::uint64_t d = x << (8 * (8 - k)); // the digits at the top, zeros before them
+    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFU;
+    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFU;
+    valor = (d * 10000 + (d >> 32)) & 0xFFFFFFFFU;
+    return k;
+}
+
+// As numero_simples, where at least 16 bytes are left: a sign, ten digits and what ends them.
+bool numero(const char *&c, const char *fim, std::int64_t &v)
+{
+    if (fim - c < 16)
+        return numero_simples(c, fim, v);
+    const bool negativo = *c == '-';
+    const char *p = c + (negativo ? 1 : 0);
+    std::uint64_t valor = 0;
+    int k = digitos_na_palavra(palavra(p), valor);
+    if (k == 8) {
+        std::uint64_t resto = 0;
+        const int mais = digitos_na_palavra(palavra(p + 8), resto);
+        if (mais > 2)
+            return false;
+        valor = valor * (mais == 0 ? 1 : mais == 1 ? 10 : 100) + resto;
+        k += mais;
+    }
+    p += k;
+    if (k == 0 || !eh_branco(*p))
+        return false;
+    const auto com_sinal = static_cast<std::int64_t>(valor);
+    v = negativo ? -com_sinal : com_sinal;
     c = p;
     return v >= INT32_MIN && v <= INT32_MAX;
 }
