@@ -96,30 +96,38 @@ int digitos_na_palavra(std::uint64_t w, std::uint64_t &valor)
     return k;
 }
 
-// As numero_simples, where at least 16 bytes are left: a sign, ten digits and what ends them.
-bool numero(const char *&c, const char *fim, std::int64_t &v)
+// A sign and 1 to 10 digits in 32 bits at p, where at least 16 bytes are left; p then past
+// them (whatever follows).
+bool digitos(const char *&p, std::int64_t &v)
 {
-    if (fim - c < 16)
-        return numero_simples(c, fim, v);
-    const bool negativo = *c == '-';
-    const char *p = c + (negativo ? 1 : 0);
+    const bool negativo = *p == '-';
+    const char *q = p + (negativo ? 1 : 0);
     std::uint64_t valor = 0;
-    int k = digitos_na_palavra(palavra(p), valor);
+    int k = digitos_na_palavra(palavra(q), valor);
     if (k == 8) {
         std::uint64_t resto = 0;
-        const int mais = digitos_na_palavra(palavra(p + 8), resto);
+        const int mais = digitos_na_palavra(palavra(q + 8), resto);
         if (mais > 2)
             return false;
         valor = valor * (mais == 0 ? 1 : mais == 1 ? 10 : 100) + resto;
         k += mais;
     }
-    p += k;
-    if (k == 0 || !eh_branco(*p))
-        return false;
     const auto com_sinal = static_cast<std::int64_t>(valor);
     v = negativo ? -com_sinal : com_sinal;
+    p = q + k;
+    return k > 0 && v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// As numero_simples, eight digits at a time where at least 16 bytes are left.
+bool numero(const char *&c, const char *fim, std::int64_t &v)
+{
+    if (fim - c < 16)
+        return numero_simples(c, fim, v);
+    const char *p = c;
+    if (!digitos(p, v) || !eh_branco(*p))
+        return false;
     c = p;
-    return v >= INT32_MIN && v <= INT32_MAX;
+    return true;
 }
 
 // The next token, after whitespace; false at the end or on a token that is not plain.
@@ -133,17 +141,34 @@ struct Trio {
     std::int64_t i, j, v;
 };
 
+// A triple, its tokens in any whitespace; false on anything else.
+bool trio_qualquer(const char *&c, const char *fim, Trio &t)
+{
+    return proximo(c, fim, t.i) && (t.i == -1 || (proximo(c, fim, t.j) && proximo(c, fim, t.v)));
+}
+
+// The line that nearly every triple is, "i j v\n", read with no call per character; false,
+// c unmoved, on any other.
+bool trio_comum(const char *&c, const char *fim, Trio &t)
+{
+    constexpr std::ptrdiff_t LINHA_MAX = 3 * 12 + 16; // three tokens, and the last word read
+    const char *p = c;
+    if (fim - p < LINHA_MAX || !digitos(p, t.i) || *p++ != ' ' || !digitos(p, t.j) || *p++ != ' ' ||
+        !digitos(p, t.v) || *p++ != '\n')
+        return false;
+    c = p;
+    return true;
+}
+
 // A triple inside the board, or the -1 (i == -1).
 Fim leia_trio(const char *&c, const char *fim, std::int32_t m, std::int32_t n, Trio &t)
 {
-    if (!proximo(c, fim, t.i))
+    if (!trio_comum(c, fim, t) && !trio_qualquer(c, fim, t))
         return Fim::estranho;
     if (t.i == -1)
         return Fim::sentinela;
-    if (t.i < 0 || t.i >= m || !proximo(c, fim, t.j) || t.j < 0 || t.j >= n ||
-        !proximo(c, fim, t.v))
-        return Fim::estranho;
-    return Fim::limpo;
+    const bool dentro = t.i >= 0 && t.i < m && t.j >= 0 && t.j < n;
+    return dentro ? Fim::limpo : Fim::estranho;
 }
 
 // The cells of one piece, written only while they follow one another inside its range.
