@@ -324,6 +324,7 @@ bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32
                        std::FILE *erros)
 {
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
+    // Where the input's format is told from its first bytes; every input is text so far.
     const bool ok = leia_texto(l, tab, mem, m, n, f);
     f.linha = l.linha;
     return ok;
