@@ -6,7 +6,6 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -212,35 +211,33 @@ std::uint64_t primeira_casa(const Pedaco &p, std::int32_t m, std::int32_t n)
 }
 
 // Line-aligned pieces with ranges that no two share: each ends below the start of every later one.
-std::vector<Pedaco> corte(const char *texto, std::size_t tam, std::int32_t m, std::int32_t n,
-                          std::int32_t partes)
+void corte(Pedaco *v, std::size_t partes, const char *texto, std::size_t tam, std::int32_t m,
+           std::int32_t n)
 {
-    std::vector<Pedaco> v(static_cast<std::size_t>(partes));
     const char *fim = texto + tam;
-    for (std::size_t k = 0; k < v.size(); k++) {
-        const std::size_t nominal = tam / v.size() * k;
+    for (std::size_t k = 0; k < partes; k++) {
+        const std::size_t nominal = tam / partes * k;
         v[k] = Pedaco{inicio_de_linha(texto + nominal, texto, fim), fim, 0, ALEM, 0, 0, Fim::limpo};
         if (k > 0) {
             v[k - 1].fim = v[k].ini;
             v[k].de = primeira_casa(v[k], m, n);
         }
     }
-    for (std::size_t k = v.size() - 1; k > 0; k--)
+    for (std::size_t k = partes - 1; k > 0; k--)
         v[k - 1].ate = std::min(v[k].de, v[k].ate);
-    return v;
 }
 
 // Whole triples up to the -1, and nothing written past it; the sum within bounds.
-bool tudo_simples(const std::vector<Pedaco> &v)
+bool tudo_simples(const Pedaco *v, std::size_t partes)
 {
     std::int64_t positivos = 0;
     std::size_t k = 0;
-    for (; k < v.size() && v[k].como == Fim::limpo; k++)
+    for (; k < partes && v[k].como == Fim::limpo; k++)
         positivos += v[k].positivos;
-    if (k == v.size() || v[k].como != Fim::sentinela)
+    if (k == partes || v[k].como != Fim::sentinela)
         return false;
     positivos += v[k].positivos;
-    for (k++; k < v.size(); k++)
+    for (k++; k < partes; k++)
         if (v[k].escritas != 0)
             return false;
     return positivos <= INT32_MAX;
@@ -251,18 +248,20 @@ bool tudo_simples(const std::vector<Pedaco> &v)
 bool leia_casas_em_paralelo(const char *texto, std::size_t tam, Tabuleiro tab, std::int32_t m,
                             std::int32_t n, std::int32_t linhas)
 {
-    std::vector<Pedaco> pedacos = corte(texto, tam, m, n, std::clamp(linhas, 1, PEDACOS_MAX));
-    std::vector<std::thread> equipe;
-    equipe.reserve(pedacos.size());
-    for (std::size_t k = 1; k < pedacos.size(); k++) {
+    const auto partes = static_cast<std::size_t>(std::clamp(linhas, 1, PEDACOS_MAX));
+    Pedaco pedacos[PEDACOS_MAX]{};
+    corte(pedacos, partes, texto, tam, m, n);
+    std::thread equipe[PEDACOS_MAX];
+    for (std::size_t k = 1; k < partes; k++) {
         try {
-            equipe.emplace_back(leia_pedaco, std::ref(pedacos[k]), tab, m, n);
+            equipe[k] = std::thread(leia_pedaco, std::ref(pedacos[k]), tab, m, n);
         } catch (const std::system_error &) {
             leia_pedaco(pedacos[k], tab, m, n); // no thread to be had: this one reads it
         }
     }
     leia_pedaco(pedacos[0], tab, m, n);
     for (std::thread &t : equipe)
-        t.join();
-    return tudo_simples(pedacos);
+        if (t.joinable())
+            t.join();
+    return tudo_simples(pedacos, partes);
 }
