@@ -18,8 +18,9 @@ std::uint64_t chave(std::int64_t i, std::int64_t j)
     return static_cast<std::uint64_t>(i) << 16 | static_cast<std::uint64_t>(j);
 }
 
-// How a piece ended: at its end after whole triples, at the -1, or at anything else.
-enum class Fim { limpo, sentinela, estranho };
+// How a piece ended: at its end after whole triples, at the -1, or at anything else (trio: not
+// ended, a triple read).
+enum class Fim { limpo, sentinela, estranho, trio };
 
 struct Pedaco {
     const char *ini;
@@ -89,9 +90,9 @@ int digitos_na_palavra(std::uint64_t w, std::uint64_t &valor)
     if (k == 0)
         return 0;
     std::uint64_t d = x << (8 * (8 - k)); // the digits at the top, zeros before them
-    d = (d * 10 + (d >> 8)) & 0x00FF00FF00FF00FFU;
-    d = (d * 100 + (d >> 16)) & 0x0000FFFF0000FFFFU;
-    valor = (d * 10000 + (d >> 32)) & 0xFFFFFFFFU;
+    d = (d * (10 * 256 + 1)) >> 8;        // pairs of digits, in every other byte
+    d = ((d & 0x00FF00FF00FF00FFU) * (100 * 65536 + 1)) >> 16; // fours
+    valor = ((d & 0x0000FFFF0000FFFFU) * (10000 * (std::uint64_t{1} << 32) + 1)) >> 32;
     return k;
 }
 
@@ -114,7 +115,7 @@ bool digitos(const char *&p, std::int64_t &v)
     const auto com_sinal = static_cast<std::int64_t>(valor);
     v = negativo ? -com_sinal : com_sinal;
     p = q + k;
-    return k > 0 && v >= INT32_MIN && v <= INT32_MAX;
+    return k > 0 && (k < 10 || (v >= INT32_MIN && v <= INT32_MAX));
 }
 
 // As numero_simples, eight digits at a time where at least 16 bytes are left.
@@ -167,7 +168,22 @@ Fim leia_trio(const char *&c, const char *fim, std::int32_t m, std::int32_t n, T
     if (t.i == -1)
         return Fim::sentinela;
     const bool dentro = t.i >= 0 && t.i < m && t.j >= 0 && t.j < n;
-    return dentro ? Fim::limpo : Fim::estranho;
+    return dentro ? Fim::trio : Fim::estranho;
+}
+
+// The next triple of a piece (trio), when it names a cell at or past `proxima` inside the
+// piece's range; how the piece ends otherwise.
+Fim proximo_trio(const char *&c, const Pedaco &p, std::uint64_t proxima, std::int32_t m,
+                 std::int32_t n, Trio &t)
+{
+    c = pule(c, p.fim);
+    if (c == p.fim)
+        return Fim::limpo;
+    const Fim como = leia_trio(c, p.fim, m, n, t);
+    const std::uint64_t k = chave(t.i, t.j);
+    if (como != Fim::trio)
+        return como;
+    return k >= proxima && k < p.ate ? Fim::trio : Fim::estranho;
 }
 
 // The cells of one piece, written only while they follow one another inside its range.
@@ -175,22 +191,19 @@ void leia_pedaco(Pedaco &p, Tabuleiro tab, std::int32_t m, std::int32_t n)
 {
     const char *c = p.ini;
     std::uint64_t proxima = p.de; // the least cell the next triple may name
-    for (;;) {
-        c = pule(c, p.fim);
-        Trio t{};
-        p.como = c == p.fim ? Fim::limpo : leia_trio(c, p.fim, m, n, t);
-        if (c == p.fim || p.como != Fim::limpo)
-            return;
-        const std::uint64_t k = chave(t.i, t.j);
-        if (k < proxima || k >= p.ate) {
-            p.como = Fim::estranho;
-            return;
-        }
+    std::int64_t positivos = 0;
+    std::int64_t escritas = 0;
+    Trio t{};
+    Fim como = Fim::limpo;
+    while ((como = proximo_trio(c, p, proxima, m, n, t)) == Fim::trio) {
         tab[t.i][t.j] = static_cast<std::int32_t>(t.v);
-        p.positivos += std::max<std::int64_t>(t.v, 0);
-        p.escritas++;
-        proxima = k + 1;
+        positivos += std::max<std::int64_t>(t.v, 0);
+        escritas++;
+        proxima = chave(t.i, t.j) + 1;
     }
+    p.como = como;
+    p.positivos = positivos;
+    p.escritas = escritas;
 }
 
 // Where a piece must start: just past the first newline at or after p.
@@ -207,7 +220,7 @@ std::uint64_t primeira_casa(const Pedaco &p, std::int32_t m, std::int32_t n)
 {
     const char *c = pule(p.ini, p.fim);
     Trio t{};
-    return c < p.fim && leia_trio(c, p.fim, m, n, t) == Fim::limpo ? chave(t.i, t.j) : ALEM;
+    return c < p.fim && leia_trio(c, p.fim, m, n, t) == Fim::trio ? chave(t.i, t.j) : ALEM;
 }
 
 // Line-aligned pieces with ranges that no two share: each ends below the start of every later one.

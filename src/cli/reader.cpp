@@ -305,7 +305,8 @@ bool leia_texto(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::i
 {
     if (!leia_dimensoes(l, m, n) || !reserve_tabuleiro(l, tab, mem, m, n, f))
         return false;
-    zere_matriz(tab, m, n);
+    if (m <= DIM_MAX && n <= DIM_MAX) // an allocated board comes zeroed
+        zere_matriz(tab, m, n);
     return leia_casas_mapeadas(l, tab, m, n) || leia_casas(l, tab, m, n);
 }
 
