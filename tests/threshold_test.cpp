@@ -24,7 +24,7 @@ TEST(Limiar, PotencialDeUmGrao)
         const int m = c[0];
         const int n = c[1];
         std::vector<double> phi;
-        potencial_de_um_grao(phi, m, n, c[2], c[3]);
+        ASSERT_TRUE(potencial_de_um_grao(phi, m, n, c[2], c[3]));
         ASSERT_EQ(phi.size(), static_cast<std::size_t>(m * n));
         double soma = 0;
         for (int a = 0; a < m; a++)

@@ -41,8 +41,8 @@ bool conta(double v)
 
 } // namespace
 
-void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
-                          std::int32_t j)
+bool potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
+                          std::int32_t j, const volatile std::sig_atomic_t *parada)
 {
     std::vector<double> bm;
     std::vector<double> lm;
@@ -59,6 +59,8 @@ void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t
     std::vector<double> peso(un);
     for (std::size_t p = 0; p < um; p++) {
         const double ap = bm[ui * um + p];
+        if (parada != nullptr && *parada != 0)
+            return false;
         if (!conta(ap))
             continue;
         for (std::size_t q = 0; q < un; q++) {
@@ -76,6 +78,8 @@ void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t
     }
     phi.assign(um * un, 0.0);
     for (std::size_t x = 0; x < um; x++) {
+        if (parada != nullptr && *parada != 0)
+            return false;
         double *fx = phi.data() + x * un;
         for (std::size_t p = 0; p < um; p++) {
             const double v = bm[x * um + p];
@@ -86,6 +90,7 @@ void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t
                 fx[y] += v * tp[y];
         }
     }
+    return true;
 }
 
 namespace {
@@ -495,7 +500,10 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
         if (!aloque(mem_base, c.base, m, n) || !aloque(mem_d, d, m, n))
             return r;
         copie_matriz(tab, c.base, m, n);
-        potencial_de_um_grao(c.phi, m, n, i, j);
+        if (!potencial_de_um_grao(c.phi, m, n, i, j, parada)) {
+            r.parada = true;
+            return r;
+        }
         const Dobra dobra = dobra_de(tab, m, n, i, j);
         simetrize(c.phi, m, n, dobra);
         Fila f;

@@ -29,9 +29,10 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
 
 // The potential of one grain on (i, j) of the closed m x n box, the board's mean taken away:
 // L phi = delta(i, j) - 1 / (m n), with L the box's Laplacian, phi of mean 0, row by row.
-// By the cosine transform of the box (its eigenvectors), in doubles.
-void potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
-                          std::int32_t j);
+// By the cosine transform of the box (its eigenvectors), in doubles. False when a stop was
+// asked (parada, when not null, is read between rows).
+bool potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
+                          std::int32_t j, const volatile std::sig_atomic_t *parada = nullptr);
 
 // The odometer u of the settling of a pile eta of the closed box, from any w >= 0 (row by
 // row) with s = eta - L w stable: every such w is >= u (the least action principle), and while
