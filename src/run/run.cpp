@@ -463,7 +463,14 @@ bool pare_se_pedido(Execucao &ex)
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
     const char *sinal = nome_do_sinal(ex.sinal);
-    if (ex.em_blocos)
+    // The block search shows the pile of the grains known to settle, under their count.
+    if (ex.em_blocos && (!ex.op.resumo || ex.quadros.ativos))
+        avise(ex.con,
+              "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
+              "assenta, com as %lld primeiras gotas assentadas; o monte mostrado e o da gota "
+              "%lld",
+              sinal, static_cast<long long>(ex.gota - 1), static_cast<long long>(ex.gota - 1));
+    else if (ex.em_blocos)
         avise(ex.con,
               "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
               "assenta, com as %lld primeiras gotas assentadas",
