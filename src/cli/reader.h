@@ -26,6 +26,10 @@ struct Fonte {
     std::int64_t numero;   // of the configuration being read, from 1; 0 outside a batch
     int erro;              // errno of a failed read, 0 while none
     std::size_t bytes_max; // of a board allocated for the input; 0: as much as memory allows
+    // Called once the dimensions are read (lidas: whether they could be), before any cell is
+    // read or anything allocated; false stops the reading there. May be null.
+    bool (*ao_ler_dimensoes)(void *contexto, bool lidas, std::int32_t m, std::int32_t n) = nullptr;
+    void *contexto = nullptr;
 };
 
 // One configuration, with no banner; messages name the file, the configuration's number (in a

@@ -327,6 +327,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.espaco.m = ex.espaco.n = 0;
     ex.gota = -1;
     ex.em_blocos = false;
+    ex.na_identidade = false;
 }
 
 std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
@@ -463,8 +464,16 @@ bool pare_se_pedido(Execucao &ex)
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
     const char *sinal = nome_do_sinal(ex.sinal);
+    if (ex.na_identidade && ex.numero > 0)
+        avise(ex.con,
+              "lote interrompido pelo sinal %s na configuracao %lld, no calculo da identidade",
+              sinal, static_cast<long long>(ex.numero));
+    else if (ex.na_identidade)
+        avise(ex.con,
+              "simulacao interrompida pelo sinal %s no calculo da identidade, antes do instante 0",
+              sinal);
     // The block search shows the pile of the grains known to settle, under their count.
-    if (ex.em_blocos && (!ex.op.resumo || ex.quadros.ativos))
+    else if (ex.em_blocos && (!ex.op.resumo || ex.quadros.ativos))
         avise(ex.con,
               "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
               "assenta, com as %lld primeiras gotas assentadas; o monte mostrado e o da gota "
