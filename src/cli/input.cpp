@@ -23,6 +23,7 @@ bool leia_entrada(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n
         return true;
     if (*parada != 0)
         return false; // the caller tells the stop
-    avise(erros, "memoria insuficiente para a identidade do tabuleiro %d x %d", m, n);
+    avise(erros, "memoria insuficiente para a identidade do tabuleiro %d x %d (%zu bytes)", m, n,
+          bytes_da_identidade(m, n));
     return false;
 }

@@ -22,6 +22,10 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
                         ContasDaIdentidade *contas = nullptr,
                         const volatile std::sig_atomic_t *parada = nullptr);
 
+// What the computation takes at most: the boards of every level (four at the finest, as many a
+// quarter as large at each coarser one) and the burning test's.
+std::size_t bytes_da_identidade(std::int32_t m, std::int32_t n);
+
 // The same by the plain way, e = S(6 - S(6)) with S the settling and 6 the board of sixes,
 // with no estimate: the yardstick of the fast way.
 bool calcule_identidade_simples(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_t fios = 0);

@@ -390,9 +390,5 @@ bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n)
 {
     if (m <= 0 || n <= 0 || !estavel_e_sem_negativas(c, m, n))
         return false;
-    try {
-        return queime(c, m, n);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    return queime(c, m, n);
 }

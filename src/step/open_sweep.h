@@ -27,7 +27,9 @@ Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std
 
 // Whether c, stable (0 to 3 grains in every cell), is recurrent: one grain added to a border
 // cell for each of its sides on the edge makes every cell fire exactly once and gives c back.
-// False for a board with a cell outside 0 to 3, or when the memory for the test cannot be had.
+// False for a board with a cell outside 0 to 3; std::bad_alloc when the memory for the test
+// cannot be had (taken for "not recurrent", it would send the identity into ever larger
+// margins).
 bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n);
 
 // Grains a border cell gets from that test: one for each of its sides on the edge.
