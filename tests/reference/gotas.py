@@ -144,9 +144,13 @@ def main():
     mostre(gota)
     graos = int(monte.b.sum())
     nunca = int((monte.marca == -1).sum())
-    out.write("\nTabuleiro %d x %d, %d graos.\n" % (m, n, graos))
+    # On the open border the first line counts the grains read and fed, the next where they went.
+    out.write("\nTabuleiro %d x %d, %d graos.\n" % (m, n, lidos + gota if aberta else graos))
     if aberta:
-        out.write("Borda aberta: %d graos cairam do tabuleiro.\n" % (lidos + gota - graos))
+        perdidos = lidos + gota - graos
+        out.write("Borda aberta: %d %s do tabuleiro e %d %s nele.\n"
+                  % (perdidos, "grao caiu" if perdidos == 1 else "graos cairam",
+                     graos, "grao ficou" if graos == 1 else "graos ficaram"))
     out.write("Gotas adicionadas: %d, na casa (%d, %d).\n" % (gota, ci, cj))
     out.write("Simulacao encerrada no instante %d da gota %d.\n" % (instante, gota))
     out.write("Total de espalhamentos ao longo do processo: %d\n" % monte.espalhamentos)
