@@ -115,6 +115,8 @@ confira "desde nas gotas: os mesmos quadros" cmp -s qd/img000040.pgm qe/img00004
 # pieces that fit a cell (no signed overflow under UBSan), and the bounds give the grain.
 printf '1 6\n0 0 -2147483648\n0 1 2\n0 2 4\n0 3 8\n0 4 5\n-1\n' | "$bin" -j -G 0 --onde=0,5 >neg.out 2>neg.err
 confira "negativos e blocos: 1 x 6" [ "$(jq -c '[.gotas, .gota_infinita, .graos, .desfecho]' neg.out)" = '[2147483634,2147483634,5,"infinito"]' ] && [ ! -s neg.err ]
+printf '6 2\n0 0 -2000000000\n2 1 9\n-1\n' | "$bin" -j -G 0 --onde=3,0 >neg.out 2>neg.err
+confira "negativos e blocos: 6 x 2, bissecao em pedacos" [ "$(jq -c '[.gotas, .graos, .desfecho]' neg.out)" = '[2000000007,16,"infinito"]' ] && [ ! -s neg.err ]
 printf '6 2\n0 0 -2147483648\n5 1 -1000000000\n2 1 9\n-1\n' | "$bin" -j -G 0 --onde=3,0 >neg.out 2>neg.err
 confira "negativos e blocos: 6 x 2, o limite de gotas" grep -qx 'areia: limite de 2147483647 gotas atingido; simulacao interrompida' neg.err
 
