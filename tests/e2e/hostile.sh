@@ -355,7 +355,7 @@ print(-1)' >tres.in # on the open border, one grain topples most of the board
   modos=("-G 1 -s|quatros.in" "-r -s -G 5|quatros.in" "-G 0 -c -s -a 0|quatros.in"
     "-j -G 0|vazio48.in" "-j -G 0 -c|vazio48.in" "-r -s -b aberta -G 1|tres.in"
     "-s -b aberta -G 3 --avalanches|tres.in" "-r -s --identidade -G 2|vazio150.in"
-    "-s -G 2 -a 0|vazio150.in")
+    "-s -G 2 -a 0|vazio150.in" "-r -s -G 40 --semente=5|vazio150.in")
   for k in "${!modos[@]}"; do
     IFS='|' read -r opcoes conf <<<"${modos[$k]}"
     # shellcheck disable=SC2086
