@@ -148,7 +148,7 @@ int rode(const Opcoes &op, Execucao &ex)
     Memoria memoria; // a board larger than DIM_MAX a side
     std::int32_t m = 0;
     std::int32_t n = 0;
-    Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
+    Fonte f{entrada, op.arquivo, 1, 0, 0, 0, &ex};
     Abertura abertura{&op, &ex.con, false};
     if (op.animacao != nullptr) {
         f.ao_ler_dimensoes = abra_com_as_dimensoes;

@@ -755,17 +755,6 @@ bool rode_as_gotas(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
     return alimente_uma_a_uma(al, mt, inicio, ex);
 }
 
-// What a driven run takes beyond the plain run's reservation: the pile's marks and lists, the
-// block search's copies and the cycle's boards.
-std::size_t bytes_da_alimentacao(const Execucao &ex, std::int32_t m, std::int32_t n)
-{
-    const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    const std::size_t tabuleiros =
-        3 + (sao_blocos_possiveis(ex.op, ex.quadros) ? 2 : 0) + (ex.op.ciclo ? 6 : 0);
-    return sizeof(Monte) + tabuleiros * bytes_do_tabuleiro(m, n) +
-           2 * casas * sizeof(std::int64_t) + static_cast<std::size_t>(m) * sizeof(Trecho);
-}
-
 // Everything the run needs, had before its instant 0; false, having told why, when it cannot.
 bool reserve_alimentacao(std::unique_ptr<Monte> &mt, std::unique_ptr<Inicio> &inicio, Tabuleiro tab,
                          std::int32_t m, std::int32_t n, Execucao &ex)
@@ -802,6 +791,15 @@ bool rode_tudo(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
 }
 
 } // namespace
+
+std::size_t bytes_da_alimentacao(const Execucao &ex, std::int32_t m, std::int32_t n)
+{
+    const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    const std::size_t tabuleiros =
+        3 + (sao_blocos_possiveis(ex.op, ex.quadros) ? 2 : 0) + (ex.op.ciclo ? 6 : 0);
+    return sizeof(Monte) + tabuleiros * bytes_do_tabuleiro(m, n) +
+           2 * casas * sizeof(std::int64_t) + static_cast<std::size_t>(m) * sizeof(Trecho);
+}
 
 void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {

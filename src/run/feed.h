@@ -90,5 +90,9 @@ bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
                    const volatile std::sig_atomic_t *parada, std::int64_t &assentadas);
 
+// What a driven run takes beyond the plain run's reservation, all had before its instant 0: the
+// pile's marks and lists, the block search's copies and the cycle's boards.
+std::size_t bytes_da_alimentacao(const Execucao &ex, std::int32_t m, std::int32_t n);
+
 // The whole driven run of ex.op on the configuration read, its tables, frames and summary.
 void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);
