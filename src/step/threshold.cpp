@@ -515,11 +515,15 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
             if (t == Teste::nao_cabe)
                 return r;
             if (t == Teste::parada) {
+                // The pile the tests have shown to settle, exact, is the one a stop leaves.
+                if (c.k_base > 0)
+                    assente_exato(c, marca, selo, r.espalhamentos);
+                assentadas = c.k_base;
                 r.parada = true;
                 return r;
             }
             (t == Teste::assenta ? lo : hi) = alvo;
-            assentadas = lo;
+            assentadas = c.k_base;
         }
         assente_exato(c, marca, selo, r.espalhamentos);
         assentadas = lo;

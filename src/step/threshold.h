@@ -19,8 +19,8 @@ struct LimiarPelaClasse {
 // that firings, legal or not, lead to): each test starts from the k grains already spread by
 // the box's potential, which settles in a few sweeps. On return (gota > 0) tab holds the pile
 // of gota - 1 grains settled, and marca holds selo where a cell toppled in them. gota is 0
-// when the values would not fit 32 bits or the memory cannot be had: nothing was changed, nor
-// on a stop. assentadas follows the grains known to settle, for a stop's message.
+// when the values would not fit 32 bits or the memory cannot be had: nothing was changed. On a
+// stop tab holds the pile of the assentadas grains the tests have shown to settle, settled.
 LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::int32_t selo,
                                          std::int32_t m, std::int32_t n, std::int32_t i,
                                          std::int32_t j, std::int64_t lo, std::int64_t hi,
