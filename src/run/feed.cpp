@@ -549,10 +549,36 @@ bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
 
 // After the last grain's infinite verdict: whole-board instants until a configuration repeats
 // (Brent), or the limit; then the transient from the grain's instant 0. False when stopped.
+// The same search on bytes, where the pile fits them and no limit is set; false when it was
+// not made. completa tells how it went.
+bool busque_em_bytes(Alimentacao &al, Monte &mt, const Inicio &inicio, Execucao &ex, bool &completa)
+{
+    CicloAchado c{};
+    if (ex.op.limite >= 0 || mt.borda != Borda::fechada ||
+        !ache_ciclo_em_bytes(inicio.tab, mt.tab, mt.m, mt.n, al.ultima.instante, ex.parada, c))
+        return false;
+    al.em_ciclo = true;
+    al.espalhamentos += c.espalhamentos;
+    al.ultima.instante = ex.instante = c.instante;
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, mt.n});
+    completa = c.achado;
+    if (c.achado) {
+        al.periodo = c.periodo;
+        al.transiente = c.transiente;
+    } else if (ex.parada == nullptr || *ex.parada == 0) {
+        al.ultima.fim = FimDaGota::contador;
+        chegou_ao_fim_do_contador(ex, al.ultima, al.gota);
+    }
+    return true;
+}
+
 bool busque_o_ciclo(Alimentacao &al, Monte &mt, const Inicio &inicio, Execucao &ex)
 {
     const std::int32_t m = mt.m;
     const std::int32_t n = mt.n;
+    bool completa = false;
+    if (busque_em_bytes(al, mt, inicio, ex, completa))
+        return completa;
     const std::unique_ptr<BuscaDeCiclo> b(new (std::nothrow) BuscaDeCiclo);
     Memoria mem_livre;
     Tabuleiro livre(nullptr, 0, 0);
