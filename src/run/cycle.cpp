@@ -1,3 +1,5 @@
+// The cycle a pile that never settles falls into: Brent's search on the board's cells, and the
+// search on bytes with checkpoints.
 #include "run/cycle.h"
 
 #include "step/byte_step.h"

@@ -1,3 +1,5 @@
+// A driven run: grains fed one at a time onto the settled pile, or in blocks up to the one that
+// never settles, their avalanches, the cycle that follows, and the summary.
 #include "run/feed.h"
 
 #include "run/cycle.h"

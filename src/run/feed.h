@@ -3,7 +3,7 @@
 #pragma once
 
 #include "board/board.h"
-#include "run/run.h"
+#include "run/execution.h"
 #include "step/avalanche.h"
 #include "step/relax.h"
 
