@@ -508,6 +508,24 @@ bool alimente_gota_a_gota(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &
     return alimente_uma_a_uma(al, mt, inicio, ex);
 }
 
+// The grain just dropped on (i, j) after the blocks, on bytes where the pile fits them (its
+// run to the verdict is long: the pile is critical everywhere).
+Avalanche derrube_a_ultima(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j,
+                           Execucao &ex)
+{
+    MonteDeBytes b;
+    mt.tab[i][j]--; // on bytes the grain is dropped by the kernel
+    if (reserve_monte_de_bytes(b, mt.m, mt.n) &&
+        carregue_bytes(b, mt.tab, mt.marca, mt.inst, mt.borda)) {
+        b.guarda_inicios = !ex.op.json; // read by the text summary only
+        const Avalanche a = solte_em_bytes(b, gota, i, j, ex.op.limite, ex.parada);
+        devolva_bytes(b, mt.tab, mt.marca, mt.inst);
+        return a;
+    }
+    mt.tab[i][j]++;
+    return derrube(mt, gota, i, j, ex.op.limite, ex.parada);
+}
+
 // -G 0 on one cell with nothing shown but the last grain: its predecessors in blocks.
 bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
 {
@@ -543,7 +561,7 @@ bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
     al.gota = ex.gota = l.gota;
     al.linha = i;
     al.coluna = j;
-    al.ultima = derrube(mt, static_cast<std::int32_t>(l.gota), i, j, ex.op.limite, ex.parada);
+    al.ultima = derrube_a_ultima(mt, static_cast<std::int32_t>(l.gota), i, j, ex);
     ex.instante = al.ultima.instante;
     al.espalhamentos += al.ultima.espalhamentos;
     return al.ultima.fim != FimDaGota::parada && !chegou_ao_fim_do_contador(ex, al.ultima, l.gota);
