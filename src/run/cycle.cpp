@@ -244,7 +244,7 @@ std::int32_t ultimo_que_nao_volta(Corrida &c, const Marco *marcos, std::int32_t 
 // a stop.
 bool afine(Corrida &c, std::int64_t &lo, std::int64_t hi, std::int64_t periodo)
 {
-    while (hi - lo > 2 * MARCOS && 8 * periodo < hi - lo) {
+    while (hi - lo > std::int64_t{2} * MARCOS && 8 * periodo < hi - lo) {
         Marco marcos[MARCOS + 2];
         marcos[0] = {&c.piso, lo};
         copie_pilha(c.piso, c.a);
