@@ -7,6 +7,8 @@ Opcoes opcoes_padrao()
     op.a_cada = 1;
     op.desde = 0;
     op.primeiro = 1;
+    op.parte = 1;
+    op.partes = 1;
     op.limite = -1;
     op.ampliacao = 1;
     op.ampliacao_animacao = AMPLIACAO_DA_TELA;
