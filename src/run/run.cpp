@@ -376,7 +376,8 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
 std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n)
 {
     const bool feito = ex.espaco.m == m && ex.espaco.n == n;
-    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n);
+    const std::size_t alimentacao = ex.op.gotas >= 0 ? bytes_da_alimentacao(ex, m, n) : 0;
+    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n) + alimentacao;
 }
 
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
