@@ -1,9 +1,10 @@
 // The step alone on a large board, outside the program: a board allocated as the run allocates
 // it, stepped `instantes` times, cell-updates per second (m x n per instant) on the wall clock.
-//   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples]
+//   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples] [CELULAS]
 // aleatorio: values 0 to 7 (seed 1) and the corner (0, 0) at -2,000,000,000, as bench/grande
 // writes them; pilha: 4 grains a cell more than the board holds, all on the centre cell.
-// LINHAS threads at most; `simples` steps with the plain loops instead of AVX2.
+// LINHAS threads at most; `simples` steps with the plain loops instead of AVX2 (any other word
+// there keeps AVX2); CELULAS: the fewest cells a band gets a thread for (the run's default).
 #include "step/step.h"
 
 #include <chrono>
@@ -16,7 +17,7 @@ int main(int argc, char **argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "uso: passo_grande M N INSTANTES LINHAS [aleatorio|pilha] "
-                             "[fechada|aberta] [simples]\n");
+                             "[fechada|aberta] [simples] [CELULAS]\n");
         return 2;
     }
     const auto m = static_cast<std::int32_t>(std::atoi(argv[1]));
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     const Borda borda =
         argc > 6 && std::strcmp(argv[6], "aberta") == 0 ? Borda::aberta : Borda::fechada;
     const bool simples = argc > 7 && std::strcmp(argv[7], "simples") == 0;
+    const std::int64_t celulas = argc > 8 ? std::atoll(argv[8]) : 0;
     Memoria mt;
     Memoria ma;
     Tabuleiro tab(nullptr, 0, 0);
@@ -49,7 +51,7 @@ int main(int argc, char **argv)
     else
         tab[0][0] = -2000000000;
     Passo p;
-    if (!prepare_passo(p, tab, m, n, borda, linhas)) {
+    if (!prepare_passo(p, tab, m, n, borda, linhas, celulas)) {
         std::fprintf(stderr, "passo_grande: memoria insuficiente\n");
         return 1;
     }

@@ -197,16 +197,19 @@ bool iguais(const Tabuleiro &a, const Tabuleiro &b, int m, int n)
     return true;
 }
 
-// The ways of stepping a board that must agree: bands over 4 threads (bands of few cells, so
-// that boards of a few hundred cells a side split), one thread, and the plain loops in bands.
+// The ways of stepping a board that must agree: bands over 2 to 15 threads (bands of few
+// cells, so that boards of a few hundred cells a side split, and their count changes from one
+// instant to the next as the box grows or shrinks), one thread, and the plain loops in bands.
 struct Maneira {
     const char *nome;
     std::int32_t linhas;
     std::int64_t celulas_por_faixa;
     bool simples;
 };
-constexpr Maneira maneiras[] = {
-    {"4 linhas", 4, 2048, false}, {"1 linha", 1, 0, false}, {"4 linhas, simples", 4, 2048, true}};
+constexpr Maneira maneiras[] = {{"4 linhas", 4, 2048, false},         {"1 linha", 1, 0, false},
+                                {"4 linhas, simples", 4, 2048, true}, {"2 linhas", 2, 1024, false},
+                                {"3 linhas", 3, 700, false},          {"8 linhas", 8, 512, false},
+                                {"15 linhas", 15, 300, false}};
 
 } // namespace
 

@@ -1,14 +1,12 @@
 #include "step/step.h"
 
+#include "step/pool.h"
+
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
-#include <vector>
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -18,7 +16,7 @@ namespace {
 // Cells of padding before column 0 of a row of marks (and at least as many after the last):
 // the marks left and right of a row's end cells need no test.
 constexpr std::int32_t MARGEM = 16;
-constexpr std::int32_t MAX_FAIXAS = 64;
+constexpr std::int32_t MAX_FAIXAS = GRUPO_MAX;
 
 #define SEMPRE_EM_LINHA __attribute__((always_inline)) inline
 
@@ -842,72 +840,6 @@ std::int32_t faixas_para(std::int32_t m, std::int32_t n, std::int32_t linhas,
     return static_cast<std::int32_t>(std::max<std::int64_t>(1, k));
 }
 
-} // namespace
-
-// The workers: each waits for a round, steps its band and says so. The calling thread steps
-// band 0 itself.
-struct Grupo {
-    std::mutex mx;
-    std::condition_variable acorde;
-    std::condition_variable pronto;
-    std::uint64_t rodada = 0;
-    std::int32_t faltam = 0;
-    bool fim = false;
-    Trabalho *trabalho = nullptr;
-    std::vector<std::thread> linhas;
-
-    Grupo() = default;
-    Grupo(const Grupo &) = delete;
-    Grupo &operator=(const Grupo &) = delete;
-    ~Grupo()
-    {
-        {
-            const std::lock_guard<std::mutex> l(mx);
-            fim = true;
-        }
-        acorde.notify_all();
-        for (auto &t : linhas)
-            t.join();
-    }
-};
-
-namespace {
-
-void trabalhe(Grupo &g, std::int32_t k)
-{
-    std::uint64_t vista = 0;
-    for (;;) {
-        Trabalho *w = nullptr;
-        {
-            std::unique_lock<std::mutex> l(g.mx);
-            g.acorde.wait(l, [&] { return g.fim || g.rodada != vista; });
-            if (g.fim)
-                return;
-            vista = g.rodada;
-            w = g.trabalho;
-        }
-        if (k >= w->faixas)
-            continue;
-        passe_faixa(*w, k);
-        const std::lock_guard<std::mutex> l(g.mx);
-        if (--g.faltam == 0)
-            g.pronto.notify_one();
-    }
-}
-
-// Workers 1 .. faixas - 1; as many as can be started (at least none).
-std::int32_t inicie_grupo(Grupo &g, std::int32_t faixas)
-{
-    try {
-        g.linhas.reserve(static_cast<std::size_t>(faixas));
-        for (std::int32_t k = 1; k < faixas; k++)
-            g.linhas.emplace_back(trabalhe, std::ref(g), k);
-    } catch (const std::system_error &) {
-    } catch (const std::bad_alloc &) {
-    }
-    return static_cast<std::int32_t>(g.linhas.size()) + 1;
-}
-
 void rode_faixas(Passo &p, Trabalho &w)
 {
     if (w.faixas == 1) {
@@ -915,17 +847,9 @@ void rode_faixas(Passo &p, Trabalho &w)
         return;
     }
     marque_bordas(w);
-    Grupo &g = *p.grupo;
-    {
-        const std::lock_guard<std::mutex> l(g.mx);
-        g.trabalho = &w;
-        g.faltam = w.faixas - 1;
-        g.rodada++;
-    }
-    g.acorde.notify_all();
-    passe_faixa(w, 0);
-    std::unique_lock<std::mutex> l(g.mx);
-    g.pronto.wait(l, [&] { return g.faltam == 0; });
+    rode_no_grupo(
+        *p.grupo, w.faixas,
+        [](void *d, std::int32_t k) { passe_faixa(*static_cast<Trabalho *>(d), k); }, &w);
 }
 
 // Bands of equal rows, as many as the area pays for.
@@ -975,6 +899,19 @@ bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixa
     p.largura_marcas = w;
     p.faixas = faixas;
     return true;
+}
+
+// Threads for `faixas` bands: the pool of an earlier board when it has enough of them (a
+// batch starts its threads once), else a new one. No pool (no memory for it) leaves one band.
+std::int32_t prepare_grupo(Passo &p, std::int32_t faixas)
+{
+    if (faixas <= 1)
+        return 1;
+    if (p.grupo != nullptr && tamanho_do_grupo(*p.grupo) >= faixas)
+        return faixas;
+    p.grupo.reset();
+    p.grupo.reset(new (std::nothrow) Grupo);
+    return p.grupo != nullptr ? inicie_grupo(*p.grupo, faixas) : 1;
 }
 
 // The bands' findings summed; the box of the next step.
@@ -1051,14 +988,14 @@ std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
         return 0;
     const std::int32_t faixas =
         faixas_para(m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), celulas_por_faixa);
-    return static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t);
+    return static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t) +
+           bytes_do_grupo(faixas);
 }
 
 bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Borda borda,
                    std::int32_t linhas, std::int64_t celulas_por_faixa)
 {
     p.celulas_por_faixa = por_faixa(celulas_por_faixa);
-    p.grupo.reset();
     p.m = 0;
     p.n = 0;
     p.mexida = {0, 0, 0, 0};
@@ -1081,11 +1018,7 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
             m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), p.celulas_por_faixa);
         if (!aponte_grandes(p, m, n, faixas))
             return false;
-        if (faixas > 1) {
-            // No pool (no memory for it) steps the board in one band.
-            p.grupo.reset(new (std::nothrow) Grupo);
-            p.faixas = p.grupo != nullptr ? inicie_grupo(*p.grupo, faixas) : 1;
-        }
+        p.faixas = prepare_grupo(p, faixas);
     }
     for (std::int32_t j = 0; j < n; j++)
         p.grau_coluna[j] = borda == Borda::aberta ? 2
