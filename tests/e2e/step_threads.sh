@@ -26,13 +26,9 @@ for k in range(pilhas):
     print(r.randrange(lado), r.randrange(lado), r.randrange(50, 700))
 print(-1)' "$@"
 }
-espalhe_pilhas 1100 12 5 >medio.txt
-tabuleiros=(medio)
-# 2000 x 2000 (up to 7 bands) only where the build is not ThreadSanitizer's, ten times slower.
-if [ -z "${AREIA_TSAN:-}" ]; then
-  espalhe_pilhas 2000 40 9 >grande.txt
-  tabuleiros+=(grande)
-fi
+espalhe_pilhas 1100 12 5 >medio.txt  # 2 bands, then 1
+espalhe_pilhas 2000 40 9 >grande.txt # up to 7 bands
+tabuleiros=(medio grande)
 
 for t in "${tabuleiros[@]}"; do
   for linhas in 1 2 3 8 15; do
@@ -65,6 +61,18 @@ rc=$?
 confira "sinal: morre pelo SIGTERM ($rc)" [ "$rc" = 143 ]
 confira "sinal: diz o instante" grep -q 'interrompida pelo sinal SIGTERM no instante' longo.err
 
+# Memory short of the address space (not under the sanitizers, whose runtime takes more): the
+# message counts the 6 workers' stacks that 8 threads start on 2000 x 2000.
+if [ -z "${AREIA_SANITIZADO:-}" ]; then
+  for linhas in 1 8; do
+    (ulimit -v 30000; AREIA_LINHAS_DE_EXECUCAO=$linhas exec "$bin" -j -l 10 longo.txt) >/dev/null 2>"curto.$linhas"
+    confira "memoria curta, $linhas linhas: status 1" [ "$?" = 1 ]
+    bytes[linhas]=$(sed -n 's/^areia: memoria insuficiente para a simulacao de um tabuleiro de 2000 x 2000 (\([0-9]*\) bytes)$/\1/p' "curto.$linhas")
+  done
+  confira "memoria curta: as pilhas contadas (${bytes[1]:-?}, ${bytes[8]:-?})" \
+    [ "$((${bytes[8]:-0} - ${bytes[1]:-0}))" -ge $((6 << 20)) ]
+fi
+
 # A thread count that the step does not take is refused before anything is read.
 for ruim in 0 -1 65 abc 3x; do
   AREIA_LINHAS_DE_EXECUCAO=$ruim "$bin" -j medio.txt >ruim.out 2>ruim.err
@@ -74,7 +82,7 @@ for ruim in 0 -1 65 abc 3x; do
   confira "AREIA_LINHAS_DE_EXECUCAO=$ruim: a mensagem" grep -q \
     "^areia: valor invalido para AREIA_LINHAS_DE_EXECUCAO: \"$ruim\" (um inteiro de 1 a 64)$" ruim.err
 done
-AREIA_LINHAS_DE_EXECUCAO= "${vigia[@]}" "$bin" -j medio.txt >vazio.json 2>/dev/null
+AREIA_LINHAS_DE_EXECUCAO='' "${vigia[@]}" "$bin" -j medio.txt >vazio.json 2>/dev/null
 confira "AREIA_LINHAS_DE_EXECUCAO vazio: como sem ele" cmp -s vazio.json medio.1.json
 
 termine
