@@ -3,6 +3,7 @@
 #include "step/step.h"
 
 #include "step/band.h"
+#include "step/band16.h"
 #include "step/pool.h"
 #include "step/tiny.h"
 
@@ -113,6 +114,41 @@ bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixa
     return true;
 }
 
+// The 16-bit board, its marks and the cells kept apart, taken at the first steps that use them
+// (after the run has reserved all it needs): without them the board is stepped in 32 bits.
+constexpr std::int32_t MAX_APARTADAS = 4096;
+
+bool aponte16(Passo &p)
+{
+    if (p.c16 != nullptr)
+        return true;
+    const std::int64_t w = p.largura_marcas;
+    const std::int64_t passo16 = passo_para(p.n);
+    // Six rows of thresholds, a row of zeros, and per band four rows of marks and two of edges.
+    const std::int64_t marcas = w * (7 + static_cast<std::int64_t>(p.faixas) * 6);
+    const auto bytes = static_cast<std::size_t>(p.m * passo16 + marcas) * sizeof(std::int16_t) +
+                       MAX_APARTADAS * sizeof(Apartada);
+    if (!reserve_bloco(p.memoria16, bytes))
+        return false;
+    auto *c = static_cast<std::int16_t *>(p.memoria16.p);
+    std::memset(c, 0, static_cast<std::size_t>(marcas) * sizeof(std::int16_t));
+    p.grau16 = c + MARGEM;
+    p.zeros16 = c + 6 * w;
+    p.marcas16 = c + 7 * w;
+    p.bordas16 = p.marcas16 + static_cast<std::int64_t>(p.faixas) * 4 * w;
+    p.c16 = c + marcas;
+    p.passo16 = passo16;
+    p.apartadas = reinterpret_cast<Apartada *>(p.c16 + p.m * passo16);
+    p.max_apartadas = MAX_APARTADAS;
+    for (std::int32_t g = 0; g < 3; g++)
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const std::int32_t limiar = p.grau_coluna[j] + g;
+            p.grau16[2 * g * w + j] = static_cast<std::int16_t>(limiar - 1);
+            p.grau16[(2 * g + 1) * w + j] = static_cast<std::int16_t>(limiar);
+        }
+    return true;
+}
+
 // Threads for `faixas` bands: the pool of an earlier board when it has enough of them (a
 // batch starts its threads once), else a new one. No pool (no memory for it) leaves one band.
 std::int32_t prepare_grupo(Passo &p, std::int32_t faixas)
@@ -176,6 +212,87 @@ void prepare_miudo(Passo &p, std::int32_t m, std::int32_t n)
                                          : static_cast<std::int16_t>(MIUDO_MAX);
 }
 
+bool grande(std::int32_t m, std::int32_t n)
+{
+    return m > DIM_MAX || n > DIM_MAX;
+}
+
+// The box grown by d cells on every side, within the board.
+Caixa cresca(const Caixa &c, std::int32_t d, std::int32_t m, std::int32_t n)
+{
+    return {std::max(0, c.i0 - d), std::min(m, c.i1 + d), std::max(0, c.j0 - d),
+            std::min(n, c.j1 + d)};
+}
+
+bool dentro(const Caixa &a, const Caixa &b)
+{
+    return a.i0 >= b.i0 && a.i1 <= b.i1 && a.j0 >= b.j0 && a.j1 <= b.j1;
+}
+
+void rode_faixas16(Passo &p, Trabalho &w)
+{
+    if (w.faixas == 1) {
+        passe_faixa16(w, 0);
+        return;
+    }
+    marque_bordas16(w);
+    rode_no_grupo(
+        *p.grupo, w.faixas,
+        [](void *d, std::int32_t k) { passe_faixa16(*static_cast<Trabalho *>(d), k); }, &w);
+}
+
+// Steps from the box of the last one, in 16 bits, adding up what they did; stops after one
+// where nothing toppled, where the first topplings reach novas_ate, or when the box would
+// leave the cells converted.
+std::int32_t passos16(Tabuleiro ativ, std::int32_t instante, std::int32_t k, std::int64_t novas_ate,
+                      const Caixa &regiao, Espalhados &e, Passo &p)
+{
+    std::int32_t feitos = 0;
+    while (feitos < k) {
+        Trabalho w; // not zeroed: as in espalhe
+        w.ativ = ativ;
+        w.p = &p;
+        w.area = com_vizinhos(p.mexida, p.m, p.n);
+        w.instante = instante + feitos;
+        if (!dentro(w.area, regiao))
+            break;
+        reparta(w, p);
+        rode_faixas16(p, w);
+        std::int64_t novas = 0;
+        const std::int64_t tombos = conclua_passo(p, w.achados, w.faixas, novas);
+        feitos++;
+        e.tombos += tombos;
+        e.novas += novas;
+        e.ultimos = tombos;
+        if (tombos == 0 || e.novas >= novas_ate)
+            break;
+    }
+    return feitos;
+}
+
+// Up to `instantes` steps of a large board in 16-bit cells: the cells they can reach converted
+// once, stepped, and written back. 0, with nothing done, where the values do not fit (too many
+// cells past +-LARGO16: the 32-bit step takes the next 256 instants before a new try).
+std::int32_t varios16(Tabuleiro tab, Tabuleiro ativ, std::int32_t instante, std::int32_t instantes,
+                      std::int64_t novas_ate, Espalhados &e, Passo &p)
+{
+    if (instante < p.largo_ate || !aponte16(p))
+        return 0;
+    // Each step can move the box by a cell a side: a small box gets few steps, so that the
+    // conversion costs little beside them.
+    const Caixa &mx = p.mexida;
+    const std::int32_t lado = std::min(mx.i1 - mx.i0, mx.j1 - mx.j0);
+    const std::int32_t k = std::min(instantes, std::clamp(lado / 2, 8, PASSOS16_MAX));
+    const Caixa regiao = cresca(mx, k + 2, p.m, p.n);
+    if (!converta16(p, tab, regiao)) {
+        p.largo_ate = instante + std::min(256, INT32_MAX - instante);
+        return 0;
+    }
+    const std::int32_t feitos = passos16(ativ, instante, k, novas_ate, regiao, e, p);
+    devolva16(p, tab, regiao);
+    return feitos;
+}
+
 } // namespace
 
 Passo::Passo() = default;
@@ -208,6 +325,8 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
                    std::int32_t linhas, std::int64_t celulas_por_faixa)
 {
     p.celulas_por_faixa = por_faixa(celulas_por_faixa);
+    p.c16 = nullptr; // its arrays are laid out again for the board, at its first steps
+    p.largo_ate = 0;
     p.m = 0;
     p.n = 0;
     p.mexida = {0, 0, 0, 0};
@@ -280,9 +399,11 @@ std::int32_t espalhe_varios(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::
                             Espalhados &e, Passo &p)
 {
     e = {0, 0, 0};
-    if (!p.miudo || instantes <= 0 || m <= 0 || n <= 0 || m != p.m || n != p.n ||
-        !cabe(tab, m, n) || !cabe(ativ, m, n) || vazia(p.mexida))
+    if (instantes <= 0 || m <= 0 || n <= 0 || m != p.m || n != p.n || !cabe(tab, m, n) ||
+        !cabe(ativ, m, n) || vazia(p.mexida))
         return 0;
+    if (!p.miudo)
+        return grande(m, n) ? varios16(tab, ativ, instante, instantes, novas_ate, e, p) : 0;
     if (!p.pendentes_miudos_contados)
         conte_pendentes_miudos(p, ativ);
     Varios r{};

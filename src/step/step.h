@@ -44,6 +44,20 @@ struct Passo {
     Borda borda = Borda::fechada;
     Nucleo nucleo = Nucleo::simples;
 
+    // A large board is stepped in 16-bit cells several instants at a time (espalhe_varios)
+    // while its values fit, the few that do not kept apart exactly: half the bytes to move.
+    Bloco memoria16;
+    std::int16_t *c16 = nullptr; // the board's cells, passo16 from one row to the next
+    std::int64_t passo16 = 0;
+    std::int16_t *grau16 = nullptr;   // by the row's degree: threshold - 1, then threshold
+    std::int16_t *marcas16 = nullptr; // as marcas, bordas and zeros
+    std::int16_t *bordas16 = nullptr;
+    const std::int16_t *zeros16 = nullptr;
+    struct Apartada *apartadas = nullptr; // cells that do not fit 16 bits
+    std::int32_t max_apartadas = 0;
+    std::int32_t n_apartadas = 0;
+    std::int32_t largo_ate = 0; // no 16-bit steps before this instant: too many cells did not fit
+
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
 
