@@ -21,7 +21,7 @@ inline std::int16_t *linha16(const Passo &p, std::int32_t i)
 // Row i's thresholds less one; one row of marks further on, the thresholds themselves.
 inline const std::int16_t *limiar16(const Passo &p, std::int32_t i)
 {
-    return p.grau16 + 2 * grau_da_linha(p, i) * p.largura_marcas;
+    return p.grau16 + static_cast<std::int64_t>(2 * grau_da_linha(p, i)) * p.largura_marcas;
 }
 
 inline std::int16_t *marcas16_da_faixa(const Passo &p, std::int32_t k, std::int32_t qual)

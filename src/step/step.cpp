@@ -143,8 +143,10 @@ bool aponte16(Passo &p)
     for (std::int32_t g = 0; g < 3; g++)
         for (std::int32_t j = 0; j < p.n; j++) {
             const std::int32_t limiar = p.grau_coluna[j] + g;
-            p.grau16[2 * g * w + j] = static_cast<std::int16_t>(limiar - 1);
-            p.grau16[(2 * g + 1) * w + j] = static_cast<std::int16_t>(limiar);
+            p.grau16[static_cast<std::int64_t>(2 * g) * w + j] =
+                static_cast<std::int16_t>(limiar - 1);
+            p.grau16[static_cast<std::int64_t>(2 * g + 1) * w + j] =
+                static_cast<std::int16_t>(limiar);
         }
     return true;
 }

@@ -54,7 +54,13 @@ confira "quadros: o mesmo resumo" cmp -s q1.out q3.out
 echo '2000 2000 1000 1000 1000000 -1' >longo.txt
 AREIA_LINHAS_DE_EXECUCAO=8 "${vigia[@]}" "$bin" -j -l 1000000 longo.txt >/dev/null 2>longo.err &
 pid=$!
-sleep 2
+# Once its 7 threads run (6 workers for 7 bands): while the board is read, a signal keeps its
+# default action.
+for _ in $(seq 600); do
+  [ "$(ls "/proc/$pid/task" 2>/dev/null | wc -l)" -ge 7 ] && break
+  sleep 0.1
+done
+sleep 1
 kill -TERM "$pid"
 wait "$pid"
 rc=$?
