@@ -26,9 +26,14 @@ for k in range(pilhas):
     print(r.randrange(lado), r.randrange(lado), r.randrange(50, 700))
 print(-1)' "$@"
 }
-espalhe_pilhas 1100 12 5 >medio.txt  # 2 bands, then 1
-espalhe_pilhas 2000 40 9 >grande.txt # up to 7 bands
-tabuleiros=(medio grande)
+espalhe_pilhas 1100 12 5 >medio.txt # 2 bands, then 1
+tabuleiros=(medio)
+# Up to 7 bands, where the build is not a sanitizer's (ten times slower; the unit tests of the
+# pool run 1 to 15 bands under ThreadSanitizer).
+if [ -z "${AREIA_SANITIZADO:-}" ]; then
+  espalhe_pilhas 2000 40 9 >grande.txt
+  tabuleiros+=(grande)
+fi
 
 for t in "${tabuleiros[@]}"; do
   for linhas in 1 2 3 8 15; do
