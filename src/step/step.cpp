@@ -118,17 +118,27 @@ bool aponte_grandes(Passo &p, std::int32_t m, std::int32_t n, std::int32_t faixa
 // (after the run has reserved all it needs): without them the board is stepped in 32 bits.
 constexpr std::int32_t MAX_APARTADAS = 4096;
 
+// Six rows of thresholds, a row of zeros, and per band four rows of marks and two of edges.
+std::int64_t marcas16(std::int64_t largura, std::int32_t faixas)
+{
+    return largura * (7 + static_cast<std::int64_t>(faixas) * 6);
+}
+
+std::size_t bytes16(std::int32_t m, std::int32_t n, std::int32_t faixas)
+{
+    const std::int64_t celulas = m * passo_para(n) + marcas16(largura_de_marcas(n), faixas);
+    return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) +
+           MAX_APARTADAS * sizeof(Apartada);
+}
+
 bool aponte16(Passo &p)
 {
     if (p.c16 != nullptr)
         return true;
     const std::int64_t w = p.largura_marcas;
     const std::int64_t passo16 = passo_para(p.n);
-    // Six rows of thresholds, a row of zeros, and per band four rows of marks and two of edges.
-    const std::int64_t marcas = w * (7 + static_cast<std::int64_t>(p.faixas) * 6);
-    const auto bytes = static_cast<std::size_t>(p.m * passo16 + marcas) * sizeof(std::int16_t) +
-                       MAX_APARTADAS * sizeof(Apartada);
-    if (!reserve_bloco(p.memoria16, bytes))
+    const std::int64_t marcas = marcas16(w, p.faixas);
+    if (!reserve_bloco(p.memoria16, bytes16(p.m, p.n, p.faixas)))
         return false;
     auto *c = static_cast<std::int16_t *>(p.memoria16.p);
     std::memset(c, 0, static_cast<std::size_t>(marcas) * sizeof(std::int16_t));
@@ -320,7 +330,7 @@ std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
     const std::int32_t faixas =
         faixas_para(m, n, linhas > 0 ? linhas : linhas_de_execucao_padrao(), celulas_por_faixa);
     return static_cast<std::size_t>(celulas_do_passo(m, n, faixas)) * sizeof(std::int32_t) +
-           bytes_do_grupo(faixas);
+           bytes_do_grupo(faixas) + bytes16(m, n, faixas);
 }
 
 bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n, Borda borda,

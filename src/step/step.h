@@ -80,7 +80,8 @@ struct Passo {
 std::int32_t linhas_de_execucao_padrao();
 
 // Bytes that prepare_passo allocates for an m x n board stepped by `linhas` threads, the
-// workers' stacks included (0 when the board fits in the Passo itself).
+// workers' stacks and the 16-bit board of its first steps included (0 when the board fits in
+// the Passo itself).
 std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
                            std::int64_t celulas_por_faixa = 0);
 
