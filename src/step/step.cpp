@@ -291,10 +291,14 @@ std::int32_t varios16(Tabuleiro tab, Tabuleiro ativ, std::int32_t instante, std:
     if (instante < p.largo_ate || !aponte16(p))
         return 0;
     // Each step can move the box by a cell a side: a small box gets few steps, so that the
-    // conversion costs little beside them.
+    // conversion costs little beside them; a large one too, so that a stop signal, read between
+    // calls, waits a tenth of a second at most (2^28 cell-updates).
     const Caixa &mx = p.mexida;
     const std::int32_t lado = std::min(mx.i1 - mx.i0, mx.j1 - mx.j0);
-    const std::int32_t k = std::min(instantes, std::clamp(lado / 2, 8, PASSOS16_MAX));
+    const std::int64_t celulas = std::int64_t{mx.i1 - mx.i0} * (mx.j1 - mx.j0);
+    const auto pagos = static_cast<std::int32_t>(std::min<std::int64_t>(
+        lado / 2, (std::int64_t{1} << 28) / std::max<std::int64_t>(1, celulas)));
+    const std::int32_t k = std::min(instantes, std::clamp(pagos, 8, PASSOS16_MAX));
     const Caixa regiao = cresca(mx, k + 2, p.m, p.n);
     if (!converta16(p, tab, regiao)) {
         p.largo_ate = instante + std::min(256, INT32_MAX - instante);
