@@ -128,7 +128,7 @@ std::size_t bytes16(std::int32_t m, std::int32_t n, std::int32_t faixas)
 {
     const std::int64_t celulas = m * passo_para(n) + marcas16(largura_de_marcas(n), faixas);
     return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) +
-           MAX_APARTADAS * sizeof(Apartada);
+           MAX_APARTADAS * sizeof(Apartada) + static_cast<std::size_t>(m);
 }
 
 bool aponte16(Passo &p)
@@ -150,6 +150,7 @@ bool aponte16(Passo &p)
     p.passo16 = passo16;
     p.apartadas = reinterpret_cast<Apartada *>(p.c16 + p.m * passo16);
     p.max_apartadas = MAX_APARTADAS;
+    p.linhas_fora = reinterpret_cast<std::uint8_t *>(p.apartadas + MAX_APARTADAS);
     for (std::int32_t g = 0; g < 3; g++)
         for (std::int32_t j = 0; j < p.n; j++) {
             const std::int32_t limiar = p.grau_coluna[j] + g;

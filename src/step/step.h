@@ -54,6 +54,7 @@ struct Passo {
     std::int16_t *bordas16 = nullptr;
     const std::int16_t *zeros16 = nullptr;
     struct Apartada *apartadas = nullptr; // cells that do not fit 16 bits
+    std::uint8_t *linhas_fora = nullptr;  // per row: some cell did not fit at the conversion
     std::int32_t max_apartadas = 0;
     std::int32_t n_apartadas = 0;
     std::int32_t largo_ate = 0; // no 16-bit steps before this instant: too many cells did not fit
