@@ -239,7 +239,8 @@ TEST(Espalhe, GrandesIguaisAoPassoSimples)
                     ref_ativ.t[i][j] = r() % 4 == 0 ? 0 : -1;
                 }
             if (f.pilha)
-                ref.t[static_cast<int>(r()) % m][static_cast<int>(r()) % n] = 40 * m;
+                ref.t[static_cast<int>(r() % static_cast<unsigned>(m))]
+                     [static_cast<int>(r() % static_cast<unsigned>(n))] = 40 * m;
             struct Estado {
                 Grande t, a;
                 Passo p;
