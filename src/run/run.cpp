@@ -2,6 +2,7 @@
 
 #include "run/cycle.h"
 #include "run/feed.h"
+#include "run/stable_run.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -421,6 +422,10 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         alimente(tab, m, n, ex);
         return;
     }
+    if (ex.op.estavel) {
+        simule_estavel(tab, m, n, ex);
+        return;
+    }
     const std::unique_ptr<Ciclo> ciclo(ex.op.ciclo ? new (std::nothrow) Ciclo : nullptr);
     if (ex.op.ciclo && (ciclo == nullptr || !prepare_ciclo(*ciclo, tab, m, n, ex)))
         return;
@@ -468,6 +473,13 @@ bool pare_se_pedido(Execucao &ex)
               "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
               "assenta, com as %lld primeiras gotas assentadas",
               sinal, static_cast<long long>(ex.gota - 1));
+    else if (ex.op.estavel && ex.numero > 0)
+        avise(ex.con,
+              "lote interrompido pelo sinal %s na configuracao %lld, no calculo do estado "
+              "estavel",
+              sinal, static_cast<long long>(ex.numero));
+    else if (ex.op.estavel)
+        avise(ex.con, "calculo do estado estavel interrompido pelo sinal %s", sinal);
     else if (ex.gota >= 0)
         avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d da gota %lld", sinal,
               ex.instante, static_cast<long long>(ex.gota));
