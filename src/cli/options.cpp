@@ -28,7 +28,8 @@ constexpr int IDENTIDADE = 259;
 constexpr int ONDE = 260;
 constexpr int SEMENTE = 261;
 constexpr int AVALANCHES = 262;
-constexpr int ESTAVEL = 263;
+constexpr int PARTE = 263;
+constexpr int ESTAVEL = 264;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -45,6 +46,7 @@ constexpr option LONGAS[] = {
     {"json", no_argument, nullptr, 'j'},
     {"lote", no_argument, nullptr, 'L'},
     {"primeiro", required_argument, nullptr, PRIMEIRO},
+    {"parte", required_argument, nullptr, PARTE},
     {"borda", required_argument, nullptr, 'b'},
     {"identidade", no_argument, nullptr, IDENTIDADE},
     {"gotas", required_argument, nullptr, 'G'},
@@ -134,6 +136,29 @@ bool leia_semente(const char *texto, Opcoes &op, std::FILE *erros)
     }
     avise(erros, "valor invalido para --semente: \"%s\" (um inteiro de 0 a %llu)",
           escapado(texto).c, static_cast<unsigned long long>(UINT64_MAX));
+    return false;
+}
+
+// "K/N": the part K of N, 1 <= K <= N.
+bool leia_parte(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    const char *barra = std::strchr(texto, '/');
+    char k[16] = "";
+    const auto tam = barra != nullptr ? static_cast<std::size_t>(barra - texto) : 0;
+    if (barra != nullptr && tam < sizeof k) {
+        std::memcpy(k, texto, tam);
+        k[tam] = '\0';
+    }
+    std::int32_t parte = 0;
+    std::int32_t partes = 0;
+    if (barra != nullptr && tam < sizeof k && leia_inteiro(k, 1, parte) &&
+        leia_inteiro(barra + 1, 1, partes) && parte <= partes) {
+        op.parte = parte;
+        op.partes = partes;
+        return true;
+    }
+    avise(erros, "valor invalido para --parte: \"%s\" (K/N: a parte K de N, 1 <= K <= N <= %d)",
+          escapado(texto).c, INT32_MAX);
     return false;
 }
 
@@ -298,9 +323,12 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
             return false;
         }
     }
-    if (vistas[PRIMEIRO] && !op.lote) {
-        avise(erros, "a opcao --primeiro vale so com --lote, que numera as configuracoes");
-        return false;
+    for (const int c : {PRIMEIRO, PARTE}) {
+        if (vistas[c] && !op.lote) {
+            avise(erros, "a opcao --%s vale so com --lote, que numera as configuracoes",
+                  nome_longo(c));
+            return false;
+        }
     }
     if (vistas[ATRASO] && op.animacao == nullptr) {
         avise(erros, "a opcao --atraso vale so com --animacao (-g), que grava o GIF");
@@ -430,6 +458,7 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
     case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
     case PRIMEIRO: return leia_numero_da_opcao("--primeiro", arg, 1, INT32_MAX, op.primeiro, erros);
+    case PARTE: return leia_parte(arg, op, erros);
     case DESDE: return leia_numero_da_opcao("--desde", arg, 0, INT32_MAX, op.desde, erros);
     case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
     case 'z':
@@ -618,8 +647,9 @@ void mostre_ajuda(std::FILE *saida)
                "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
                "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
-               "      --primeiro=N      o numero da primeira configuracao do lote (1)\n"
-               "                        (implica -r -s)\n"
+               "      --primeiro=N      o numero da primeira configuracao do lote (1; so com -L)\n"
+               "      --parte=K/N       do lote, roda so as configuracoes de numero K modulo N,\n"
+               "                        numeradas como na entrada inteira (so com -L)\n"
                "  -b, --borda=BORDA     fechada (padrao): nenhum grao sai do tabuleiro; aberta:\n"
                "                        toda casa tomba com 4 graos e os que passam da borda\n"
                "                        se perdem\n"
@@ -643,7 +673,8 @@ void mostre_ajuda(std::FILE *saida)
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"
                "\n"
-               "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+               "Entrada: linhas e colunas (1 a 65535), triplas \"linha coluna graos\" e -1 no\n"
+               "fim.\n"
                "Um # comeca um comentario ate o fim da linha.\n"
                "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
                "de uso.\n",

@@ -33,13 +33,14 @@ void relate_em_json(const Contas &c, std::int32_t m, std::int32_t n, Execucao &e
              ex.op.arquivo,
              m,
              n,
-             c.graos,
+             ex.op.borda == Borda::aberta ? c.graos_iniciais : c.graos,
              -1,
              c.e.espalhamentos,
              std::int64_t{m} * n - c.e.ativadas,
              c.e.infinito ? "infinito" : "finito",
              ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
-             c.graos_iniciais - c.graos};
+             c.graos_iniciais - c.graos,
+             c.graos};
     escreva_resumo_json(ex.con, r);
 }
 
@@ -49,10 +50,10 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     Console &con = ex.con;
     const std::int64_t casas = std::int64_t{m} * n;
     const std::int64_t nunca = casas - c.e.ativadas;
-    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n, static_cast<long long>(c.graos));
-    if (ex.op.borda == Borda::aberta)
-        imprima(con, "Borda aberta: %lld graos cairam do tabuleiro.\n",
-                static_cast<long long>(c.graos_iniciais - c.graos));
+    const bool aberta = ex.op.borda == Borda::aberta;
+    relate_tabuleiro(con, m, n, aberta ? c.graos_iniciais : c.graos);
+    if (aberta)
+        relate_borda_aberta(con, c.graos_iniciais - c.graos, c.graos);
     imprima(con, "Instantes nao contados: o estado estavel foi calculado sem passar por eles.\n");
     imprima(con, "Total de espalhamentos ao longo do processo: %lld\n",
             static_cast<long long>(c.e.espalhamentos));
