@@ -182,7 +182,8 @@ template <class V> Trecho calcule(Monte<V> &p, std::int32_t i, V *k, std::int32_
         const std::int32_t j = e.j[q];
         if (j < s.ini || j >= s.fim)
             continue;
-        const std::int32_t l = limiar(p, i, j);
+        // Only one cell alone on the closed border has threshold 0, and it never comes here.
+        const std::int32_t l = std::max(limiar(p, i, j), 1);
         if (sinal > 0)
             k[j] = v[j] >= l ? static_cast<V>(v[j] / l) : V{0};
         else
@@ -237,19 +238,32 @@ template <class V> void balanco(Varrendo<V> &s)
 }
 
 // Rows lo + 1 .. hi - 2 of a band touch only the band's own rows, so every band sweeps them at
-// once; then each band's last row, then each band's first (three rows or more a band keeps
-// those apart).
-template <class V> void varra_faixa(Varrendo<V> &s, std::size_t b, Barreira &bar)
+// once, several times between two meetings of the threads (which cost more than a sweep of a
+// small band; any order of legal firings ends in the same pile); then each band's last row,
+// then each band's first (three rows or more a band keeps those apart).
+constexpr std::int32_t VOLTAS = 4;
+
+template <class V> void varra_o_meio(Varrendo<V> &s, Faixa &f, Buffer<V> &buf)
 {
-    Faixa &f = s.faixas[b];
-    Buffer<V> buf{std::vector<V>(static_cast<std::size_t>(s.p->n) + 2, V{0})};
-    for (std::int32_t vez = 0;; vez++) {
-        if ((vez & 1) == 0)
+    for (std::int32_t k = 0; k < VOLTAS; k++) {
+        const std::int64_t antes = f.disparos;
+        if ((k & 1) == 0)
             for (std::int32_t i = f.lo + 1; i < f.hi - 1; i++)
                 linha_da_faixa(*s.p, f, buf, i, s.sinal);
         else
             for (std::int32_t i = f.hi - 2; i > f.lo; i--)
                 linha_da_faixa(*s.p, f, buf, i, s.sinal);
+        if (f.disparos == antes)
+            return;
+    }
+}
+
+template <class V> void varra_faixa(Varrendo<V> &s, std::size_t b, Barreira &bar)
+{
+    Faixa &f = s.faixas[b];
+    Buffer<V> buf{std::vector<V>(static_cast<std::size_t>(s.p->n) + 2, V{0})};
+    for (;;) {
+        varra_o_meio(s, f, buf);
         espere(bar, nullptr);
         if (f.hi - 1 > f.lo)
             linha_da_faixa(*s.p, f, buf, f.hi - 1, s.sinal);
@@ -261,12 +275,12 @@ template <class V> void varra_faixa(Varrendo<V> &s, std::size_t b, Barreira &bar
     }
 }
 
-// Bands of at least 64 rows (three would do) and 16 K cells: fewer threads on small boards.
+// Bands of at least 128 rows (three would do) and 64 K cells: fewer threads on small boards.
 std::int32_t faixas_para(std::int32_t t, std::int32_t m, std::int32_t n)
 {
-    const std::int64_t por_casas = static_cast<std::int64_t>(m) * n / 16384;
+    const std::int64_t por_casas = static_cast<std::int64_t>(m) * n / 65536;
     return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::min<std::int64_t>(m / 64, por_casas), 1, std::max(t, 1)));
+        std::clamp<std::int64_t>(std::min<std::int64_t>(m / 128, por_casas), 1, std::max(t, 1)));
 }
 
 template <class V>
