@@ -281,13 +281,13 @@ bool combinacao_do_estavel(const Opcoes &op, const Vistas &vistas, std::FILE *er
 {
     if (!op.estavel)
         return true;
-    const bool a_cada = vistas['a'] && op.a_cada != 0; // -a 0 is what it shows anyway
-    const char *outra = vistas['l']     ? "--limite"
-                        : vistas[DESDE] ? "--desde"
-                        : a_cada        ? "--a-cada"
-                        : vistas['G']   ? "--gotas"
-                        : op.ciclo      ? "--ciclo"
-                                        : nullptr;
+    const bool a_cada = vistas[int{'a'}] && op.a_cada != 0; // -a 0 is what it shows anyway
+    const char *outra = vistas[int{'l'}]   ? "--limite"
+                        : vistas[DESDE]    ? "--desde"
+                        : a_cada           ? "--a-cada"
+                        : vistas[int{'G'}] ? "--gotas"
+                        : op.ciclo         ? "--ciclo"
+                                           : nullptr;
     if (outra == nullptr)
         return true;
     avise(erros, "a opcao --estavel nao combina com %s (o estado estavel nao tem instantes)",
