@@ -199,9 +199,9 @@ Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::si
     return e;
 }
 
-// The board left by firing u from p's cells, if every value fits 32 bits with room to spare;
-// false (p untouched) otherwise.
-bool dispare_estimativa(Monte<std::int32_t> &p, const std::vector<std::int64_t> &u)
+// The board left by firing u from p's cells (u becomes its counts), if every value fits 32 bits
+// with room to spare; false (p untouched) otherwise.
+bool dispare_estimativa(Monte<std::int32_t> &p, std::vector<std::int64_t> &u)
 {
     std::vector<std::int32_t> novo;
     try {
@@ -233,7 +233,7 @@ bool dispare_estimativa(Monte<std::int32_t> &p, const std::vector<std::int64_t> 
         }
     }
     p.v.swap(novo);
-    p.u = u;
+    p.u.swap(u);
     return true;
 }
 
@@ -325,7 +325,8 @@ Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *par
         if (!e.u.empty()) {
             std::vector<std::int32_t> inicio;
             try {
-                inicio = p.v;
+                if (p.borda == Borda::fechada) // only a closed pile may never settle
+                    inicio = p.v;
             } catch (const std::bad_alloc &) {
                 e.u.clear();
             }
@@ -425,7 +426,8 @@ Estavel estabilize_a_partir_de(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, st
     }
     leia(p, tab);
     std::vector<std::int32_t> inicio = p.v;
-    if (!dispare_estimativa(p, u0)) {
+    std::vector<std::int64_t> u = u0;
+    if (!dispare_estimativa(p, u)) {
         e.estouro = true;
         return e;
     }
