@@ -292,6 +292,14 @@ Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
         r.estouro = true;
         return r;
     }
+    // Where the estimate left cells below 0 it overshot: taken back first, it is not spread by
+    // the topplings (still an estimate: whatever it is, the answer is the same).
+    suje_tudo(p);
+    if (desca(p, eq, parada).parou) {
+        Resultado r;
+        r.parou = true;
+        return r;
+    }
     Resultado r = suba_ate_o_fim(p, eq, parada, ja);
     if (r.parou || r.estouro)
         return r;
