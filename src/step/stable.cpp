@@ -31,17 +31,15 @@
 // The estimate: the pile of a quarter of the grains on a board of half the side (every other
 // cell, the grains gathered from their neighbours as 1/4, 1/8 and 1/16), made stable the same
 // way, its counts times 4 (a pile of 4N grains looks, at twice the scale, like that of N) and
-// read between its cells linearly.
+// read between its cells linearly; from coarse boards of 100 a side up, less what that coarse
+// pile's own estimate overshot, read the same way (the overshoot grows about as the counts do).
 #include "step/stable.h"
 
 #include "step/relax.h"
 #include "step/stable_sweep.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
-#include <optional>
+#include <new>
 
 namespace {
 
