@@ -36,6 +36,7 @@ struct Execucao {
     std::int64_t numero; // of the configuration in a batch, from 1; 0 outside one
     std::int64_t gota;   // in a driven run, the grain being settled (0: the configuration read)
     bool em_blocos;      // the driven run looks for its last grain in blocks of grains
+    bool na_identidade;  // the configuration is the identity being computed
     bool interrompida;   // the run could not end: a counter's end, a cell off the board
 };
 
@@ -58,6 +59,9 @@ bool mostra_o_inicio(const Opcoes &op);
 // Works out and allocates what a run of an m x n board needs, before it starts; false, having
 // told why, when the memory cannot be had.
 bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+// The bytes reserve_execucao has yet to allocate for m x n: 0 up to DIM_MAX a side and when
+// they are held already.
+std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n);
 
 // On return tab holds the last state computed.
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);
