@@ -31,6 +31,7 @@ constexpr int ONDE = 260;
 constexpr int SEMENTE = 261;
 constexpr int AVALANCHES = 262;
 constexpr int PARTE = 263;
+constexpr int ESTAVEL = 264;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -55,6 +56,7 @@ constexpr option LONGAS[] = {
     {"semente", required_argument, nullptr, SEMENTE},
     {"avalanches", no_argument, nullptr, AVALANCHES},
     {"ciclo", no_argument, nullptr, 'c'},
+    {"estavel", no_argument, nullptr, ESTAVEL},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -274,7 +276,26 @@ bool borda_combina(const Opcoes &op, std::FILE *erros)
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[PARTE + 1];
+using Vistas = bool[ESTAVEL + 1];
+
+// The stable pile has no instants: none to stop at, show, feed between or repeat.
+bool combinacao_do_estavel(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
+{
+    if (!op.estavel)
+        return true;
+    const bool a_cada = vistas[int{'a'}] && op.a_cada != 0; // -a 0 is what it shows anyway
+    const char *outra = vistas[int{'l'}]   ? "--limite"
+                        : vistas[DESDE]    ? "--desde"
+                        : a_cada           ? "--a-cada"
+                        : vistas[int{'G'}] ? "--gotas"
+                        : op.ciclo         ? "--ciclo"
+                                           : nullptr;
+    if (outra == nullptr)
+        return true;
+    avise(erros, "a opcao --estavel nao combina com %s (o estado estavel nao tem instantes)",
+          outra);
+    return false;
+}
 
 bool vista(const Vistas &vistas, int c)
 {
@@ -294,7 +315,8 @@ const char *nome_longo(int c)
 // and a PGM has no colour.
 bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 {
-    if (!borda_combina(op, erros) || !combinacao_das_gotas(op, erros))
+    if (!borda_combina(op, erros) || !combinacao_das_gotas(op, erros) ||
+        !combinacao_do_estavel(op, vistas, erros))
         return false;
     for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
         if (op.lote && vistas[c]) {
@@ -352,6 +374,8 @@ void aplique_implicitas(Opcoes &op, const Vistas &vistas)
     const bool so_json = op.json || op.avalanches;
     const bool pediu = vista(vistas, 'd') || vista(vistas, 'f');
     op.resumo = op.resumo || op.json || op.lote || op.avalanches;
+    if (op.estavel)
+        op.a_cada = 0; // its one state is shown as a run's last instant alone
     op.sem_quadros = op.sem_quadros || op.lote || (so_json && !pediu);
 }
 
@@ -456,6 +480,7 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case SEMENTE: return leia_semente(arg, op, erros);
     case AVALANCHES: op.avalanches = true; return true;
     case 'c': op.ciclo = true; return true;
+    case ESTAVEL: op.estavel = true; return true;
     default: return false;
     }
 }
@@ -655,6 +680,9 @@ void mostre_ajuda(std::FILE *saida)
                "                        area) e nada mais na saida\n"
                "  -c, --ciclo           se o monte nunca assenta, segue ate uma configuracao se\n"
                "                        repetir e da o transiente e o periodo do ciclo\n"
+               "      --estavel         so o estado estavel (tabela, quadro img000000, resumo),\n"
+               "                        calculado sem os instantes: em qualquer ordem, as\n"
+               "                        mesmas contas; nao aceita -l, --desde, -a K, -G, -c\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"

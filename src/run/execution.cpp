@@ -75,6 +75,13 @@ bool pare_se_pedido(Execucao &ex)
               "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
               "assenta, com as %lld primeiras gotas assentadas",
               sinal, static_cast<long long>(ex.gota - 1));
+    else if (ex.op.estavel && ex.numero > 0)
+        avise(ex.con,
+              "lote interrompido pelo sinal %s na configuracao %lld, no calculo do estado "
+              "estavel",
+              sinal, static_cast<long long>(ex.numero));
+    else if (ex.op.estavel)
+        avise(ex.con, "calculo do estado estavel interrompido pelo sinal %s", sinal);
     else if (ex.gota >= 0)
         avise(ex.con, "simulacao interrompida pelo sinal %s no instante %d da gota %lld", sinal,
               ex.instante, static_cast<long long>(ex.gota));

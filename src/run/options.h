@@ -37,6 +37,7 @@ struct Opcoes {
     bool sorteadas;        // each grain on a cell drawn at random
     bool avalanches;       // one JSON line per grain and nothing else on standard output
     bool ciclo;            // a run that never settles goes on until a configuration repeats
+    bool estavel;          // the stable pile alone, found without its instants
     Formato formato;
 };
 

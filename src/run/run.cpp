@@ -4,6 +4,7 @@
 
 #include "run/cycle.h"
 #include "run/feed.h"
+#include "run/stable_run.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -388,6 +389,10 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     }
     if (ex.op.gotas >= 0) {
         alimente(tab, m, n, ex);
+        return;
+    }
+    if (ex.op.estavel) {
+        simule_estavel(tab, m, n, ex);
         return;
     }
     const std::unique_ptr<Ciclo> ciclo(ex.op.ciclo ? new (std::nothrow) Ciclo : nullptr);

@@ -73,10 +73,10 @@ void escreva_resumo_json(Console &con, const Resumo &r)
         escreva_texto_json(con, r.arquivo);
         copie(con, ",", 1);
     }
-    imprima(con,
-            "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":%d,"
-            "\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"",
-            r.linhas, r.colunas, static_cast<long long>(r.graos), r.instante,
+    imprima(con, "\"linhas\":%d,\"colunas\":%d,\"graos\":%lld,\"instante\":", r.linhas, r.colunas,
+            static_cast<long long>(r.graos));
+    escreva_numero_ou_nulo(con, r.instante);
+    imprima(con, ",\"espalhamentos\":%lld,\"nunca_ativadas\":%lld,\"desfecho\":\"%s\"",
             static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
             r.desfecho);
     if (r.borda != nullptr)

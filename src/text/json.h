@@ -10,7 +10,7 @@ struct Resumo {
     const char *arquivo; // the configuration's file; null for standard input
     std::int32_t linhas, colunas;
     std::int64_t graos;
-    std::int32_t instante; // the last one
+    std::int32_t instante; // the last one; -1 (null) when the instants were not counted
     std::int64_t espalhamentos;
     std::int64_t nunca_ativadas;
     const char *desfecho;        // "finito", "infinito" or "limite"

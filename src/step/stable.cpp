@@ -1,0 +1,462 @@
+// The stable pile without its instants: counts of firings estimated, then made exact.
+//
+// Why the answer is exact. Write u for how often each cell fires, L u for what those firings
+// do to the board (a cell loses its threshold per firing, each neighbour on the board gains
+// one) and s = s0 + L u for the board they leave. The least action principle: any legal
+// sequence of topplings (each at a cell holding its threshold or more) has counts below those
+// of every u >= 0 whose board s0 + L u is stable (the first cell to pass its count in such a
+// sequence would hold less than its threshold there), so the true counts u* of the stable
+// pile are the least u >= 0 whose board is stable; call such a u stabilising. Three facts:
+//  1. The minimum of two stabilising u is stabilising (at a cell, the smaller one fires as
+//     often as it does and its neighbours no more), and so is u* + c for a constant c >= 0
+//     (a constant loses grains only over the open edge).
+//  2. From any u0 >= 0, legal topplings of the board s0 + L u0 that end in a stable board give
+//     a stabilising u >= 0, so u >= u*. (On the closed border they end exactly when the pile
+//     of s0 settles: u* - u0 + max(u0 - u*) fires s0 + L u0 into the stable pile.)
+//  3. Taking back firings from a stabilising u while the board stays stable keeps it
+//     stabilising, so above u*. If u != u*, let M be the largest of u - u* and A the cells
+//     where it is reached: u - 1_A = min(u, u* + M - 1) is stabilising by 1, so A, a set of
+//     cells with u > 0, can be unfired once. Unfiring A keeps the board stable exactly when
+//     each of its cells holds fewer grains than it has neighbours in A; such sets are closed
+//     under union, so the largest one inside {u > 0} is found by taking out, one by one, the
+//     cells that break the rule (stable_burn.cpp). When it is empty, u = u*.
+// So: estimate u0 (any estimate: a bad one costs time, never exactness), topple legally to a
+// stable board (2), unfire cells below 0 that have fired, which keeps the board stable (3),
+// and unfire the largest set of 3 until it is empty. The board is then the stable pile, u its
+// counts: their sum is the topplings, their support the cells that ever toppled. With no
+// estimate, the legal topplings alone give u* (least action), and on the closed border they
+// tell a pile that never settles: some cell never fires in a sequence that ends (the cell
+// whose last firing came first would get a grain from each neighbour after it).
+//
+// The estimate: the pile of a quarter of the grains on a board of half the side (every other
+// cell, the grains gathered from their neighbours as 1/4, 1/8 and 1/16), made stable the same
+// way, its counts times 4 (a pile of 4N grains looks, at twice the scale, like that of N) and
+// read between its cells linearly; from coarse boards of 100 a side up, less what that coarse
+// pile's own estimate overshot, read the same way (the overshoot grows about as the counts do).
+#include "step/stable.h"
+
+#include "step/relax.h"
+#include "step/stable_sweep.h"
+
+#include <algorithm>
+#include <new>
+#include <type_traits>
+
+namespace {
+
+// The firings may not pass this: every count and their sum stay within 64 bits.
+constexpr std::int64_t TETO = std::int64_t{1} << 62;
+
+// Below this side the estimate costs more than it saves.
+constexpr std::int32_t LADO_MINIMO = 6;
+
+struct Estimada {
+    std::vector<std::int64_t> u;
+    std::vector<std::int64_t> correcao;
+    bool parou = false;
+};
+
+struct Resultado {
+    bool infinito = false;
+    bool parou = false;
+    bool estouro = false;
+    bool sem_memoria = false;
+};
+
+template <class V>
+Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+                  Estimativa est);
+
+// Weights 1, 2, 1 along each axis, 16 in all: a cell's grains go to the coarse cells about it.
+std::int64_t peso(std::int32_t d)
+{
+    return d == 0 ? 2 : 1;
+}
+
+// The coarse board's cell X stands for the fine cell 2X + o.
+struct Malha {
+    std::int32_t oi, oj; // offsets (0 or 1): the fullest cell is one of the coarse board's
+    std::int32_t m, n;   // coarse size
+};
+
+std::int32_t lado_grosso(std::int32_t lado, std::int32_t o)
+{
+    return (lado - 1 - o) / 2 + 1;
+}
+
+template <class V> Malha malha_para(const Monte<V> &p)
+{
+    const auto maior = std::max_element(p.v.begin(), p.v.end()) - p.v.begin();
+    const auto i = static_cast<std::int32_t>(maior / p.n);
+    const auto j = static_cast<std::int32_t>(maior % p.n);
+    const std::int32_t oi = p.m > 1 ? i % 2 : 0;
+    const std::int32_t oj = p.n > 1 ? j % 2 : 0;
+    return {oi, oj, lado_grosso(p.m, oi), lado_grosso(p.n, oj)};
+}
+
+std::int64_t divida_para_baixo(std::int64_t a, std::int64_t b)
+{
+    return a / b - static_cast<std::int64_t>(a % b != 0 && a < 0);
+}
+
+template <class V>
+V graos_grossos(const Monte<V> &p, const Malha &g, std::int32_t x, std::int32_t y)
+{
+    std::int64_t soma = 0;
+    for (std::int32_t di = -1; di <= 1; di++) {
+        const std::int32_t i = 2 * x + g.oi + di;
+        if (i < 0 || i >= p.m)
+            continue;
+        for (std::int32_t dj = -1; dj <= 1; dj++) {
+            const std::int32_t j = 2 * y + g.oj + dj;
+            if (j >= 0 && j < p.n)
+                soma += peso(di) * peso(dj) *
+                        p.v[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)];
+        }
+    }
+    return static_cast<V>(divida_para_baixo(soma, 16));
+}
+
+// The coarse count at (x, y), clamped to the coarse board.
+std::int64_t conta(const Monte<std::int32_t> &c, std::int32_t x, std::int32_t y)
+{
+    x = std::clamp(x, 0, c.m - 1);
+    y = std::clamp(y, 0, c.n - 1);
+    return c.u[static_cast<std::size_t>(static_cast<std::int64_t>(x) * c.n + y)];
+}
+
+// 4 times the coarse counts read linearly at the fine cell (i, j).
+std::int64_t leia_grossa(const Monte<std::int32_t> &c, const Malha &g, std::int32_t i,
+                         std::int32_t j)
+{
+    const std::int32_t a = i - g.oi;
+    const std::int32_t b = j - g.oj;
+    const std::int32_t x = a >= 0 ? a / 2 : -1;
+    const std::int32_t y = b >= 0 ? b / 2 : -1;
+    const bool meio_i = a >= 0 && a % 2 == 1;
+    const bool meio_j = b >= 0 && b % 2 == 1;
+    const std::int32_t x0 = std::max(x, 0);
+    const std::int32_t y0 = std::max(y, 0);
+    const std::int32_t x1 = meio_i ? x + 1 : x0;
+    const std::int32_t y1 = meio_j ? y + 1 : y0;
+    return conta(c, x0, y0) + conta(c, x0, y1) + conta(c, x1, y0) + conta(c, x1, y1);
+}
+
+void amplie(const Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
+            std::vector<std::int64_t> &u)
+{
+    for (std::int32_t i = 0; i < m; i++)
+        for (std::int32_t j = 0; j < n; j++)
+            u[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)] =
+                leia_grossa(c, g, i, j);
+}
+
+bool vale_estimar(const Monte<std::int32_t> &p, Estimativa est)
+{
+    if (est == Estimativa::nenhuma || std::min(p.m, p.n) < LADO_MINIMO)
+        return false;
+    if (est == Estimativa::sempre)
+        return true;
+    // Small piles settle in few sweeps; large ones in about as many as their side squared.
+    return std::min(p.m, p.n) >= 16 && *std::max_element(p.v.begin(), p.v.end()) >= 256;
+}
+
+// The estimate of p's counts from the half-side pile; none (empty) when it cannot be had.
+Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+                Estimativa est)
+{
+    Estimada e;
+    if (!vale_estimar(p, est))
+        return e;
+    const Malha g = malha_para(p);
+    Monte<std::int32_t> c;
+    if (!aloque_monte(c, g.m, g.n, p.borda))
+        return e;
+    c.guarde_erro = true;
+    for (std::int32_t x = 0; x < g.m; x++)
+        for (std::int32_t y = 0; y < g.n; y++)
+            c.v[static_cast<std::size_t>(static_cast<std::int64_t>(x) * g.n + y)] =
+                graos_grossos(p, g, x, y);
+    const Resultado r = resolva(c, eq, parada, est);
+    e.parou = r.parou;
+    if (r.parou || r.infinito || r.estouro || r.sem_memoria)
+        return e;
+    try {
+        e.u.assign(static_cast<std::size_t>(p.casas()), 0);
+    } catch (const std::bad_alloc &) {
+        return e;
+    }
+    amplie(c, g, p.m, p.n, e.u);
+    if (!c.erro.empty() && std::min(c.m, c.n) >= 100) {
+        c.u.swap(c.erro);
+        std::vector<std::int64_t> d(e.u.size());
+        amplie(c, g, p.m, p.n, d);
+        for (std::size_t k = 0; k < d.size(); k++)
+            e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
+        e.correcao.swap(d);
+    }
+    return e;
+}
+
+// The board left by firing u from p's cells (u becomes its counts), if every value fits 32 bits
+// with room to spare; false (p untouched) otherwise.
+bool dispare_estimativa(Monte<std::int32_t> &p, std::vector<std::int64_t> &u)
+{
+    std::vector<std::int32_t> novo;
+    try {
+        novo.resize(p.v.size());
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
+    // Cells that fire fall to 0 .. 3, so the room below 3 may grow by 3 a cell.
+    std::int64_t positivos = 0;
+    std::int64_t negativos = 3 * p.casas();
+    for (std::int32_t i = 0; i < p.m; i++) {
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
+            std::int64_t s = p.v[k] - limiar(p, i, j) * u[k];
+            if (i > 0)
+                s += u[k - static_cast<std::size_t>(p.n)];
+            if (i < p.m - 1)
+                s += u[k + static_cast<std::size_t>(p.n)];
+            if (j > 0)
+                s += u[k - 1];
+            if (j < p.n - 1)
+                s += u[k + 1];
+            positivos += std::max<std::int64_t>(s, 0);
+            negativos += std::max<std::int64_t>(3 - s, 0);
+            if (positivos > FOLGA || negativos > FOLGA)
+                return false;
+            novo[k] = static_cast<std::int32_t>(s);
+        }
+    }
+    p.v.swap(novo);
+    p.u.swap(u);
+    return true;
+}
+
+// Unfirings of cells below 0, then of the largest set that can be unfired, until there is
+// none.
+Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
+                          const volatile std::sig_atomic_t *parada)
+{
+    Resultado r;
+    for (;;) {
+        suje_tudo(p);
+        if (desca(p, eq, parada).parou) {
+            r.parou = true;
+            return r;
+        }
+        const std::int64_t tirados = queime(p, parada);
+        if (tirados < 0) {
+            r.parou = parada != nullptr && *parada != 0;
+            r.sem_memoria = !r.parou;
+            return r;
+        }
+        if (tirados == 0)
+            return r;
+    }
+}
+
+template <class V>
+Resultado suba_ate_o_fim(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+                         std::int64_t ja)
+{
+    suje_tudo(p);
+    const Varredura s = suba(p, eq, parada, TETO - ja);
+    Resultado r;
+    r.parou = s.parou;
+    r.estouro = s.estouro;
+    r.infinito = s.todas;
+    return r;
+}
+
+template <class V> std::int64_t soma(const std::vector<V> &x)
+{
+    std::int64_t s = 0;
+    for (const V c : x)
+        s += c;
+    return s;
+}
+
+// From an estimate: a pile that never settles is told by legal topplings from the start.
+Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
+                           const volatile std::sig_atomic_t *parada,
+                           const std::vector<std::int32_t> &inicio)
+{
+    const std::int64_t ja = soma(p.u);
+    if (ja > TETO) {
+        Resultado r;
+        r.estouro = true;
+        return r;
+    }
+    // Where the estimate left cells below 0 it overshot: taken back first, it is not spread by
+    // the topplings (still an estimate: whatever it is, the answer is the same).
+    suje_tudo(p);
+    if (desca(p, eq, parada).parou) {
+        Resultado r;
+        r.parou = true;
+        return r;
+    }
+    Resultado r = suba_ate_o_fim(p, eq, parada, ja);
+    if (r.parou || r.estouro)
+        return r;
+    if (r.infinito) {
+        p.v = inicio;
+        std::fill(p.u.begin(), p.u.end(), 0);
+        std::fill(p.tocou.begin(), p.tocou.end(), 0);
+        return suba_ate_o_fim(p, eq, parada, 0);
+    }
+    // What the estimate overshot, for the next finer pile's estimate: the overshoot left
+    // after the topplings, and what was taken from the estimate beforehand.
+    if (!p.guarde_erro)
+        return desca_ate_o_fim(p, eq, parada);
+    p.erro = p.u;
+    const Resultado r_desce = desca_ate_o_fim(p, eq, parada);
+    for (std::size_t k = 0; k < p.erro.size(); k++)
+        p.erro[k] += (p.correcao.empty() ? 0 : p.correcao[k]) - p.u[k];
+    return r_desce;
+}
+
+template <class V>
+Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada, Estimativa est)
+{
+    if constexpr (std::is_same_v<V, std::int32_t>) {
+        Estimada e = estime(p, eq, parada, est);
+        if (e.parou) {
+            Resultado r;
+            r.parou = true;
+            return r;
+        }
+        if (!e.u.empty()) {
+            std::vector<std::int32_t> inicio;
+            try {
+                if (p.borda == Borda::fechada) // only a closed pile may never settle
+                    inicio = p.v;
+            } catch (const std::bad_alloc &) {
+                e.u.clear();
+            }
+            if (p.guarde_erro)
+                p.correcao.swap(e.correcao);
+            if (!e.u.empty() && dispare_estimativa(p, e.u))
+                return resolva_estimada(p, eq, parada, inicio);
+        }
+    }
+    return suba_ate_o_fim(p, eq, parada, 0);
+}
+
+// Whether every value the passes can reach fits 32 bits: no cell ever holds more than the sum
+// of the positive cells, nor, below 3, more than the sum of what the cells lack to 3.
+bool cabe_em_32(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
+    std::int64_t positivos = 0;
+    std::int64_t negativos = 0;
+    for (std::int32_t i = 0; i < m; i++) {
+        for (std::int32_t j = 0; j < n; j++) {
+            positivos += std::max(tab[i][j], 0);
+            negativos += std::max<std::int64_t>(3 - std::int64_t{tab[i][j]}, 0);
+        }
+        if (positivos > FOLGA || negativos > FOLGA)
+            return false;
+    }
+    return true;
+}
+
+template <class V> void leia(Monte<V> &p, const Tabuleiro &tab)
+{
+    for (std::int32_t i = 0; i < p.m; i++)
+        std::copy(tab[i], tab[i] + p.n, p.linha(i));
+}
+
+template <class V> void devolva(const Monte<V> &p, Tabuleiro tab, Tabuleiro ativ, Estavel &e)
+{
+    for (std::int32_t i = 0; i < p.m; i++) {
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
+            tab[i][j] = static_cast<std::int32_t>(p.v[k]);
+            const bool tocou = p.u[k] > 0;
+            e.ativadas += static_cast<std::int64_t>(tocou);
+            e.espalhamentos += p.u[k];
+            if (ativ.c != nullptr)
+                ativ[i][j] = tocou ? 1 : 0;
+        }
+    }
+}
+
+template <class V>
+Estavel estabilize_em(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Borda borda,
+                      std::int32_t linhas, const volatile std::sig_atomic_t *parada, Estimativa est)
+{
+    Estavel e{0, 0, false, false, false, false};
+    Monte<V> p;
+    if (!aloque_monte(p, m, n, borda)) {
+        e.sem_memoria = true;
+        return e;
+    }
+    leia(p, tab);
+    Equipe equipe;
+    prepare_equipe(equipe, linhas);
+    const Resultado r = resolva(p, equipe, parada, est);
+    e.infinito = r.infinito;
+    e.parada = r.parou;
+    e.estouro = r.estouro;
+    e.sem_memoria = r.sem_memoria;
+    if (!e.parada && !e.estouro && !e.sem_memoria)
+        devolva(p, tab, ativ, e);
+    return e;
+}
+
+// One cell on the closed border has no neighbour: any value from 0 up topples, for ever.
+Estavel uma_casa_fechada(Tabuleiro tab, Tabuleiro ativ)
+{
+    const bool tomba = tab[0][0] >= 0;
+    if (ativ.c != nullptr)
+        ativ[0][0] = tomba ? 1 : 0;
+    return {tomba ? 1 : 0, tomba ? 1 : 0, tomba, false, false, false};
+}
+
+} // namespace
+
+Estavel estabilize_a_partir_de(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
+                               Borda borda, std::int32_t linhas,
+                               const std::vector<std::int64_t> &u0)
+{
+    Estavel e{0, 0, false, false, false, false};
+    Monte<std::int32_t> p;
+    if (m <= 0 || n <= 0 || (m == 1 && n == 1 && borda == Borda::fechada) ||
+        u0.size() != static_cast<std::size_t>(std::int64_t{m} * n) ||
+        !aloque_monte(p, m, n, borda)) {
+        e.sem_memoria = true;
+        return e;
+    }
+    leia(p, tab);
+    std::vector<std::int32_t> inicio = p.v;
+    std::vector<std::int64_t> u = u0;
+    if (!dispare_estimativa(p, u)) {
+        e.estouro = true;
+        return e;
+    }
+    Equipe equipe;
+    prepare_equipe(equipe, linhas);
+    const Resultado r = resolva_estimada(p, equipe, nullptr, inicio);
+    e.infinito = r.infinito;
+    e.sem_memoria = r.sem_memoria;
+    if (!e.sem_memoria)
+        devolva(p, tab, ativ, e);
+    return e;
+}
+
+Estavel estabilize(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n, Borda borda,
+                   std::int32_t linhas, const volatile std::sig_atomic_t *parada,
+                   Estimativa estimativa)
+{
+    if (m <= 0 || n <= 0)
+        return {0, 0, false, false, false, false};
+    if (m == 1 && n == 1 && borda == Borda::fechada)
+        return uma_casa_fechada(tab, ativ);
+    if (cabe_em_32(tab, m, n))
+        return estabilize_em<std::int32_t>(tab, ativ, m, n, borda, linhas, parada, estimativa);
+    return estabilize_em<std::int64_t>(tab, ativ, m, n, borda, linhas, parada, estimativa);
+}

@@ -1,0 +1,63 @@
+// The working boards of the stable pile's search and the passes over them: legal topplings,
+// untopplings of overfired cells and the search for a set of cells fired once too often.
+#pragma once
+
+#include "board/board.h"
+#include "step/relax.h"
+
+#include <csignal>
+#include <cstdint>
+#include <vector>
+
+// A pile being made stable: its cells (V is 32-bit where every value the passes can reach fits,
+// 64-bit otherwise) and how often each cell has fired so far (u, never below 0).
+template <class V> struct Monte {
+    std::int32_t m = 0, n = 0;
+    Borda borda = Borda::fechada;
+    std::vector<V> v;
+    std::vector<std::int64_t> u;
+    std::vector<std::uint8_t> tocou;    // closed border: the cells fired by the topplings
+    std::vector<Trecho> sujo;           // per row: the columns a pass may find work in
+    std::vector<std::int64_t> correcao; // taken from the estimate before its firing
+    std::vector<std::int64_t> erro;     // once exact: what the estimate overshot
+    bool guarde_erro = false;           // erro is wanted (a coarse pile's, for a finer one)
+    V *linha(std::int32_t i) { return v.data() + static_cast<std::int64_t>(i) * n; }
+    std::int64_t *contas(std::int32_t i) { return u.data() + static_cast<std::int64_t>(i) * n; }
+    std::int64_t casas() const { return static_cast<std::int64_t>(m) * n; }
+};
+
+// What a run of sweeps did.
+struct Varredura {
+    std::int64_t disparos; // firings (or unfirings) made
+    bool parou;            // a stop was asked
+    bool todas;            // closed border: every cell has now fired in these topplings
+    bool estouro;          // the firings passed teto
+};
+
+// Allocates p for m x n (values and counts zeroed); false when the memory cannot be had.
+template <class V> bool aloque_monte(Monte<V> &p, std::int32_t m, std::int32_t n, Borda borda);
+
+// The threshold of (i, j): 4 on the open border, its number of neighbours on the closed one.
+template <class V> std::int32_t limiar(const Monte<V> &p, std::int32_t i, std::int32_t j)
+{
+    return p.borda == Borda::aberta ? 4 : grau(i, j, p.m, p.n);
+}
+
+// Every row may hold work.
+template <class V> void suje_tudo(Monte<V> &p);
+
+// Legal topplings (cells at or above their threshold fire floor(v / threshold) times at once)
+// until the pile is stable, every cell has fired (closed border) or the firings pass teto.
+template <class V>
+Varredura suba(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
+               std::int64_t teto);
+
+// Unfirings of cells below 0 that have fired (u > 0): each as often as brings it back to
+// 0 .. threshold - 1, never below u = 0, until there is none.
+template <class V>
+Varredura desca(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada);
+
+// The largest set of cells with u > 0 whose every cell holds fewer grains than it has
+// neighbours in the set; unfires each of its cells once and returns how many it holds (-1 when
+// a stop was asked, or the memory could not be had: then nothing changed).
+template <class V> std::int64_t queime(Monte<V> &p, const volatile std::sig_atomic_t *parada);
