@@ -1,6 +1,7 @@
 // The board: a fixed-capacity grid of grain counts with a live top-left area.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,6 +73,21 @@ struct Trecho {
     std::int32_t fim;
 };
 Trecho trecho_ocupado(const std::int32_t *linha, std::int32_t n);
+
+inline bool vazio(const Trecho &t)
+{
+    return t.ini >= t.fim;
+}
+
+// The least span holding a and [ini, fim).
+inline Trecho junte(const Trecho &a, std::int32_t ini, std::int32_t fim)
+{
+    if (ini >= fim)
+        return a;
+    if (vazio(a))
+        return {ini, fim};
+    return {std::min(a.ini, ini), std::max(a.fim, fim)};
+}
 
 // Rows [i0, i1) x columns [j0, j1); empty when i0 >= i1.
 struct Caixa {

@@ -37,11 +37,6 @@ class Barreira {
 
 constexpr Trecho NADA{1, 0};
 
-bool vazio(const Trecho &t)
-{
-    return t.ini >= t.fim;
-}
-
 void junte(Trecho &t, std::int32_t ini, std::int32_t fim)
 {
     if (ini >= fim)

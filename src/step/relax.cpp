@@ -23,20 +23,6 @@ std::int32_t grau_da_linha(std::int32_t i, std::int32_t m)
     return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < m - 1);
 }
 
-bool vazio(const Trecho &t)
-{
-    return t.ini >= t.fim;
-}
-
-Trecho junte(const Trecho &a, std::int32_t ini, std::int32_t fim)
-{
-    if (ini >= fim)
-        return a;
-    if (vazio(a))
-        return {ini, fim};
-    return {std::min(a.ini, ini), std::max(a.fim, fim)};
-}
-
 // The rows of band k of t bands over m rows.
 std::int32_t inicio_da_faixa(std::int32_t k, std::int32_t t, std::int32_t m)
 {

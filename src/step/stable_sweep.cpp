@@ -9,20 +9,6 @@
 
 namespace {
 
-bool vazio(const Trecho &t)
-{
-    return t.ini >= t.fim;
-}
-
-Trecho junte(const Trecho &a, std::int32_t ini, std::int32_t fim)
-{
-    if (ini >= fim)
-        return a;
-    if (vazio(a))
-        return {ini, fim};
-    return {std::min(a.ini, ini), std::max(a.fim, fim)};
-}
-
 // The threshold of the inner columns of row i (4 on the open border).
 template <class V> std::int32_t limiar_do_meio(const Monte<V> &p, std::int32_t i)
 {
