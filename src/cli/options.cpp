@@ -28,6 +28,8 @@ constexpr int IDENTIDADE = 259;
 constexpr int ONDE = 260;
 constexpr int SEMENTE = 261;
 constexpr int AVALANCHES = 262;
+constexpr int SALVE = 263;
+constexpr int JANELA = 264;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -51,6 +53,8 @@ constexpr option LONGAS[] = {
     {"semente", required_argument, nullptr, SEMENTE},
     {"avalanches", no_argument, nullptr, AVALANCHES},
     {"ciclo", no_argument, nullptr, 'c'},
+    {"salve", required_argument, nullptr, SALVE},
+    {"janela", required_argument, nullptr, JANELA},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -112,6 +116,56 @@ bool leia_onde(const char *texto, Opcoes &op, std::FILE *erros)
     avise(erros, "valor invalido para --onde: \"%s\" (linha,coluna: dois inteiros de 0 a %d)",
           escapado(texto).c, DIM_LIMITE - 1);
     return false;
+}
+
+// Up to quantos comma-separated integers of at least 0; false when texto is not that.
+bool leia_lista(const char *texto, std::int32_t (&v)[4], int quantos)
+{
+    char copia[64];
+    const std::size_t tam = std::strlen(texto);
+    if (tam >= sizeof copia)
+        return false;
+    std::memcpy(copia, texto, tam + 1);
+    char *p = copia;
+    for (int k = 0; k < quantos; k++) {
+        char *virgula = std::strchr(p, ',');
+        if ((virgula == nullptr) != (k == quantos - 1))
+            return false;
+        if (virgula != nullptr)
+            *virgula = '\0';
+        if (!leia_inteiro(p, 0, v[k]))
+            return false;
+        if (virgula != nullptr)
+            p = virgula + 1;
+    }
+    return true;
+}
+
+// "I,J,ALT,LARG": the window's top-left cell and its size, inside the largest board; whether it
+// lies on the board read is known only once it is read.
+bool leia_janela(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    std::int32_t v[4] = {};
+    if (leia_lista(texto, v, 4) && v[2] >= 1 && v[3] >= 1 && v[0] <= DIM_LIMITE - v[2] &&
+        v[1] <= DIM_LIMITE - v[3]) {
+        op.janela = Caixa{v[0], v[0] + v[2], v[1], v[1] + v[3]};
+        return true;
+    }
+    avise(erros,
+          "valor invalido para --janela: \"%s\" (linha,coluna,altura,largura: altura e largura "
+          "de 1 a %d, a janela dentro de %d x %d)",
+          escapado(texto).c, DIM_LIMITE, DIM_LIMITE, DIM_LIMITE);
+    return false;
+}
+
+bool leia_salve(const char *texto, const char *&salve, std::FILE *erros)
+{
+    if (*texto == '\0') {
+        avise(erros, "o nome do arquivo de --salve nao pode ser vazio");
+        return false;
+    }
+    salve = texto;
+    return true;
 }
 
 // Decimal digits, 0 to 2^64 - 1.
@@ -247,7 +301,7 @@ bool borda_combina(const Opcoes &op, std::FILE *erros)
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[AVALANCHES + 1];
+using Vistas = bool[JANELA + 1];
 
 bool vista(const Vistas &vistas, int c)
 {
@@ -269,12 +323,18 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
 {
     if (!borda_combina(op, erros) || !combinacao_das_gotas(op, erros))
         return false;
-    for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
+    for (const int c :
+         {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}, JANELA}) {
         if (op.lote && vistas[c]) {
             avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
                   nome_longo(c));
             return false;
         }
+    }
+    if (op.lote && op.salve != nullptr) {
+        avise(erros, "a opcao --salve nao combina com --lote (grava o tabuleiro final de uma so "
+                     "configuracao)");
+        return false;
     }
     if (vistas[PRIMEIRO] && !op.lote) {
         avise(erros, "a opcao --primeiro vale so com --lote, que numera as configuracoes");
@@ -425,6 +485,8 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case SEMENTE: return leia_semente(arg, op, erros);
     case AVALANCHES: op.avalanches = true; return true;
     case 'c': op.ciclo = true; return true;
+    case SALVE: return leia_salve(arg, op.salve, erros);
+    case JANELA: return leia_janela(arg, op, erros);
     default: return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "cli/reader.h"
 
+#include "cli/npy.h"
 #include "text/report.h"
 
 #include <algorithm>
@@ -286,6 +287,12 @@ bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, st
 bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros)
 {
+    // numpy's magic string starts with a byte no text configuration can start with.
+    const int primeiro = getc_unlocked(f.entrada);
+    if (primeiro == PRIMEIRO_BYTE_NPY)
+        return leia_npy(tab, mem, m, n, f, erros);
+    if (primeiro != EOF)
+        std::ungetc(primeiro, f.entrada);
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
     bool ok = leia_dimensoes(l, m, n) && reserve_tabuleiro(l, tab, mem, m, n, f.bytes_max);
     if (ok) {

@@ -1,6 +1,7 @@
 #include "run/feed.h"
 
 #include "run/cycle.h"
+#include "run/save.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -667,6 +668,17 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
     mostre_matriz(s, ativ, mt.m, mt.n);
 }
 
+// The last pile, into the file of --salve.
+void salve_a_ultima(const Alimentacao &al, const Monte &mt, Execucao &ex)
+{
+    if (ex.op.salve == nullptr)
+        return;
+    char descricao[128];
+    std::snprintf(descricao, sizeof descricao, "areia --salve: tabuleiro %d x %d apos a gota %lld",
+                  mt.m, mt.n, static_cast<long long>(al.gota));
+    salve_o_tabuleiro(mt.tab, mt.m, mt.n, descricao, ex);
+}
+
 bool fora_do_tabuleiro(const Opcoes &op, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     if (op.onde_i < m && op.onde_j < n)
@@ -732,6 +744,7 @@ void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         avise(ex.con, "aviso: limite de %d %s atingido na gota %lld, que ficou sem linha",
               ex.op.limite, ex.op.limite == 1 ? "instante" : "instantes",
               static_cast<long long>(al.gota));
+    salve_a_ultima(al, *mt, ex);
     if (ex.op.avalanches)
         return;
     descarregue(ex.con);

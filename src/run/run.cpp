@@ -2,6 +2,7 @@
 
 #include "run/cycle.h"
 #include "run/feed.h"
+#include "run/save.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -134,6 +135,19 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     mostre_no_resumo(con, tab, m, n, esp);
     imprima(con, "Primeiro instante de ativacao de cada casa:\n");
     mostre_no_resumo(con, ativ, m, n, esp);
+}
+
+// The board the summary shows, into the file of --salve.
+void salve_o_final(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
+                   Execucao &ex)
+{
+    if (ex.op.salve == nullptr)
+        return;
+    char descricao[128];
+    std::snprintf(descricao, sizeof descricao,
+                  "areia --salve: tabuleiro %d x %d no instante %d (desfecho: %s)", m, n,
+                  c.instante, nome_do_desfecho(desfecho_sabido(c)));
+    salve_o_tabuleiro(tab, m, n, descricao, ex);
 }
 
 // The rows that changed since the last instant shown are the only ones formatted again.
@@ -452,6 +466,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         relate_em_json(tab, m, n, c, ex);
     else
         relate(tab, ativ, m, n, c, ex.op.borda, ex.con, ex.espaco);
+    salve_o_final(tab, m, n, c, ex);
 }
 
 bool pare_se_pedido(Execucao &ex)
