@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -272,34 +273,6 @@ bool grande_endian(const Npy &a)
     return std::endian::native == std::endian::big;
 }
 
-// One value of the file, as the board takes it; false when it is outside int32 (texto then
-// shows it).
-bool converta(const unsigned char *p, const Npy &a, std::int32_t &v, char (&texto)[24])
-{
-    std::uint64_t u = 0;
-    const bool grande = grande_endian(a);
-    for (int k = 0; k < a.tamanho; k++)
-        u |= std::uint64_t{p[grande ? k : a.tamanho - 1 - k]} << (8 * (a.tamanho - 1 - k));
-    const int bits = 8 * a.tamanho;
-    if (a.tipo == 'u') {
-        if (u <= INT32_MAX) {
-            v = static_cast<std::int32_t>(u);
-            return true;
-        }
-        std::snprintf(texto, sizeof texto, "%llu", static_cast<unsigned long long>(u));
-        return false;
-    }
-    if (bits < 64 && (u >> (bits - 1)) != 0)
-        u |= ~std::uint64_t{0} << bits;
-    const auto s = static_cast<std::int64_t>(u);
-    if (s >= INT32_MIN && s <= INT32_MAX) {
-        v = static_cast<std::int32_t>(s);
-        return true;
-    }
-    std::snprintf(texto, sizeof texto, "%lld", static_cast<long long>(s));
-    return false;
-}
-
 // Where the file's values go: a line is a row (C order) or a column (Fortran order).
 struct Destino {
     Tabuleiro tab;
@@ -313,34 +286,118 @@ std::int64_t itens_da_linha(const Destino &d)
     return d.fortran ? d.m : d.n;
 }
 
-bool fora_do_intervalo(const Destino &d, std::int64_t linha, std::int64_t k, const char *texto,
-                       const Fonte &f, std::FILE *erros)
+std::uint8_t troque(std::uint8_t u)
 {
-    const std::int64_t i = d.fortran ? k : linha;
-    const std::int64_t j = d.fortran ? linha : k;
+    return u;
+}
+std::uint16_t troque(std::uint16_t u)
+{
+    return __builtin_bswap16(u);
+}
+std::uint32_t troque(std::uint32_t u)
+{
+    return __builtin_bswap32(u);
+}
+std::uint64_t troque(std::uint64_t u)
+{
+    return __builtin_bswap64(u);
+}
+
+// One value of the file, its bytes swapped when its order is not the machine's.
+template <typename T> T carregue(const unsigned char *p, bool troca)
+{
+    std::make_unsigned_t<T> u;
+    std::memcpy(&u, p, sizeof u);
+    return static_cast<T>(troca ? troque(u) : u);
+}
+
+template <typename T> bool cabe_em_32_bits(T v)
+{
+    if constexpr (std::is_signed_v<T>)
+        return static_cast<std::int64_t>(v) >= INT32_MIN &&
+               static_cast<std::int64_t>(v) <= INT32_MAX;
+    else
+        return static_cast<std::uint64_t>(v) <= INT32_MAX;
+}
+
+template <typename T>
+bool fora_do_intervalo(T v, std::int64_t i, std::int64_t j, const Fonte &f, std::FILE *erros)
+{
+    char texto[24];
+    if constexpr (std::is_signed_v<T>)
+        std::snprintf(texto, sizeof texto, "%lld", static_cast<long long>(v));
+    else
+        std::snprintf(texto, sizeof texto, "%llu", static_cast<unsigned long long>(v));
     avise(erros, "%svalor fora do intervalo de 32 bits no .npy, linha %lld, coluna %lld: %s",
           prefixo(f).c, static_cast<long long>(i), static_cast<long long>(j), texto);
     return false;
 }
 
-// The values of quantas lines from the buffer into the board.
-bool guarde_linhas(Destino &d, const unsigned char *p, std::int64_t linha, std::int64_t quantas,
-                   const Npy &a, const Fonte &f, std::FILE *erros)
+// Rows [i0, i1) x columns [j0, j1) of the board from the buffer, whose value k of line l (a
+// row, or in Fortran order a column) is at k + (l - l0) x itens.
+template <typename T> struct Bloco2D {
+    const unsigned char *p;
+    std::int64_t l0, itens;
+    std::int64_t i0, i1, j0, j1;
+    bool troca;
+};
+
+template <typename T>
+bool guarde_bloco(Destino &d, const Bloco2D<T> &b, const Fonte &f, std::FILE *erros)
 {
-    const std::int64_t itens = itens_da_linha(d);
-    for (std::int64_t l = linha; l < linha + quantas; l++) {
-        std::int32_t *alvo = d.fortran ? d.tab[0] + l : d.tab[l];
-        const std::int64_t passo = d.fortran ? d.tab.passo : 1;
-        for (std::int64_t k = 0; k < itens; k++, p += a.tamanho) {
-            char texto[24];
-            std::int32_t v = 0;
-            if (!converta(p, a, v, texto))
-                return fora_do_intervalo(d, l, k, texto, f, erros);
-            alvo[k * passo] = v;
-            d.positivos += v > 0 ? v : 0;
+    for (std::int64_t i = b.i0; i < b.i1; i++) {
+        std::int32_t *linha = d.tab[i];
+        std::int64_t soma = 0;
+        for (std::int64_t j = b.j0; j < b.j1; j++) {
+            const std::int64_t k = d.fortran ? (j - b.l0) * b.itens + i : (i - b.l0) * b.itens + j;
+            const T v = carregue<T>(b.p + k * static_cast<std::int64_t>(sizeof(T)), b.troca);
+            if (!cabe_em_32_bits(v))
+                return fora_do_intervalo(v, i, j, f, erros);
+            linha[j] = static_cast<std::int32_t>(v);
+            soma += std::max(linha[j], 0);
         }
+        d.positivos += soma;
     }
     return true;
+}
+
+// The lines [l0, l0 + quantas) into the board. Columns (Fortran order) are turned into rows a
+// few at a time, so that what is read stays in cache.
+template <typename T>
+bool guarde_linhas(Destino &d, const unsigned char *p, std::int64_t l0, std::int64_t quantas,
+                   bool troca, const Fonte &f, std::FILE *erros)
+{
+    const std::int64_t itens = itens_da_linha(d);
+    if (!d.fortran)
+        return guarde_bloco(d, Bloco2D<T>{p, l0, itens, l0, l0 + quantas, 0, d.n, troca}, f, erros);
+    constexpr std::int64_t COLUNAS = 8; // lines a page apart share a cache set
+    for (std::int64_t j = l0; j < l0 + quantas; j += COLUNAS) {
+        const std::int64_t fim = std::min(j + COLUNAS, l0 + quantas);
+        if (!guarde_bloco(d, Bloco2D<T>{p, l0, itens, 0, d.m, j, fim, troca}, f, erros))
+            return false;
+    }
+    return true;
+}
+
+bool guarde_do_tipo(Destino &d, const unsigned char *p, std::int64_t l0, std::int64_t quantas,
+                    const Npy &a, const Fonte &f, std::FILE *erros)
+{
+    const bool troca = grande_endian(a) != (std::endian::native == std::endian::big);
+    const bool com_sinal = a.tipo == 'i';
+    switch (a.tamanho) {
+    case 1:
+        return com_sinal ? guarde_linhas<std::int8_t>(d, p, l0, quantas, troca, f, erros)
+                         : guarde_linhas<std::uint8_t>(d, p, l0, quantas, troca, f, erros);
+    case 2:
+        return com_sinal ? guarde_linhas<std::int16_t>(d, p, l0, quantas, troca, f, erros)
+                         : guarde_linhas<std::uint16_t>(d, p, l0, quantas, troca, f, erros);
+    case 4:
+        return com_sinal ? guarde_linhas<std::int32_t>(d, p, l0, quantas, troca, f, erros)
+                         : guarde_linhas<std::uint32_t>(d, p, l0, quantas, troca, f, erros);
+    default:
+        return com_sinal ? guarde_linhas<std::int64_t>(d, p, l0, quantas, troca, f, erros)
+                         : guarde_linhas<std::uint64_t>(d, p, l0, quantas, troca, f, erros);
+    }
 }
 
 bool dados_cortados(const Fonte &f, std::int64_t lidos, std::int64_t total, std::FILE *erros)
@@ -393,7 +450,7 @@ bool leia_convertendo(Destino &d, const Npy &a, Fonte &f, std::FILE *erros)
             return dados_cortados(
                 f, l * static_cast<std::int64_t>(bytes_da_linha) + static_cast<std::int64_t>(k),
                 linhas * static_cast<std::int64_t>(bytes_da_linha), erros);
-        if (!guarde_linhas(d, p, l, quantas, a, f, erros))
+        if (!guarde_do_tipo(d, p, l, quantas, a, f, erros))
             return false;
     }
     return true;
@@ -430,7 +487,7 @@ bool leia_npy(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fo
     n = static_cast<std::int32_t>(a.forma[1]);
     if (!reserve(tab, mem, m, n, f, erros))
         return false;
-    zere_matriz(tab, m, n);
+    // Every live cell is written: no zeroing first.
     Destino d{tab, m, n, a.fortran, 0};
     if (!(nativo(a) ? leia_direto(d, f, erros) : leia_convertendo(d, a, f, erros)))
         return false;
