@@ -6,6 +6,7 @@
 #include "cli/reader.h"
 #include "cli/signals.h"
 #include "run/run.h"
+#include "run/volume.h"
 #include "text/table.h"
 
 #include <cerrno>
@@ -85,9 +86,12 @@ std::FILE *abra_entrada(const Opcoes &op)
 }
 
 // giflib takes at most 65535 pixels a side.
-bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
+bool animacao_cabe(const Opcoes &op, std::int32_t m_tab, std::int32_t n_tab, Console &con)
 {
     constexpr std::int64_t LADO_MAX = 65535;
+    const Caixa a = area_desenhada(op.janela, m_tab, n_tab);
+    const std::int32_t m = a.i1 - a.i0;
+    const std::int32_t n = a.j1 - a.j0;
     const std::int32_t zoom = op.ampliacao_animacao == AMPLIACAO_DA_TELA ? ampliacao_da_tela(m, n)
                                                                          : op.ampliacao_animacao;
     const std::int64_t altura = std::int64_t{m} * zoom;
@@ -98,6 +102,17 @@ bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &co
           "animacao de %lld x %lld pixels: o GIF vai ate %lld pixels por lado (use um -z menor)",
           static_cast<long long>(largura), static_cast<long long>(altura),
           static_cast<long long>(LADO_MAX));
+    return false;
+}
+
+// The window of the frames must lie on the board read.
+bool janela_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
+{
+    const Caixa &a = op.janela;
+    if (a.i0 >= a.i1 || (a.i1 <= m && a.j1 <= n))
+        return true;
+    avise(con, "a janela de %d x %d a partir da casa (%d, %d) sai do tabuleiro de %d x %d",
+          a.i1 - a.i0, a.j1 - a.j0, a.i0, a.j0, m, n);
     return false;
 }
 
@@ -137,10 +152,15 @@ int rode(const Opcoes &op, Execucao &ex)
         feche_saida(ex.con);
         return 1;
     }
+    if (!janela_cabe(op, m, n, ex.con)) {
+        feche_saida(ex.con);
+        return 1;
+    }
     if (!animacao_cabe(op, m, n, ex.con)) {
         feche_saida(ex.con);
         return 2;
     }
+    avise_do_volume(op, tab, m, n, ex.con);
     // A driven run shows its piles by grain, from the configuration read once settled.
     if (!op.resumo && mostra_o_inicio(op) && op.gotas < 0) {
         imprima(ex.con, "Configuracao inicial\nInstante 0:\n");

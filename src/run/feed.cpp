@@ -370,7 +370,7 @@ void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
         mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
     }
     if (ex.quadros.ativos) {
-        mude_escala(ex.quadros, total_matriz(mt.tab, mt.m, mt.n), mt.m, mt.n);
+        mude_escala(ex.quadros, mt.tab, mt.m, mt.n);
         grave_quadro(ex.quadros, ex.con, static_cast<std::int32_t>(gota), mt.tab, mt.m, mt.n,
                      al.ocupada);
     }
@@ -727,7 +727,7 @@ void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Alimentacao al{origem_das_gotas(ex.op, m, n), 0,    0, Avalanche{}, -1, -1, -1, 0, 0,
                    caixa_ocupada(tab, m, n),      false};
     al.graos_lidos = total_matriz(tab, m, n);
-    prepare_desenho(ex.quadros, ex.con, al.graos_lidos, m, n);
+    prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     bool completa = rode_as_gotas(al, *mt, inicio.get(), ex);
     if (completa && ex.op.ciclo && al.ultima.fim == FimDaGota::nunca_assenta)

@@ -317,9 +317,9 @@ Opcoes opcoes_padrao()
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio, op.animacao,           op.a_cada, op.desde,
-            op.ampliacao, op.ampliacao_animacao, op.atraso, op.sem_quadros,
-            op.escala,    op.escala_animacao,    op.formato};
+    return {op.diretorio, op.animacao,           op.a_cada,  op.desde,
+            op.ampliacao, op.ampliacao_animacao, op.atraso,  op.sem_quadros,
+            op.escala,    op.escala_animacao,    op.formato, op.janela};
 }
 
 bool mostra_o_inicio(const Opcoes &op)
@@ -443,7 +443,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Trecho mudou_fixo[DIM_MAX];
     Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
     std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
-    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
+    prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);

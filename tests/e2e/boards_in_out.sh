@@ -7,10 +7,10 @@ bin=$1
 exemplo=$2
 py=/usr/bin/python3
 $py -c 'import numpy' 2>/dev/null || { echo "sem numpy (python3-numpy): teste pulado"; exit 77; }
+. "$(dirname "$0")/lib.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
-. "$(dirname "$0")/lib.sh"
 
 json() { sed 's/"arquivo":"[^"]*",//' "$@"; }
 instante() { sed 's/.*"instante":\([0-9]*\).*/\1/' "$1"; }
