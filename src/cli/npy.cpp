@@ -353,6 +353,7 @@ bool guarde_bloco(Destino &d, const Bloco2D<T> &b, const Fonte &f, std::FILE *er
             const T v = carregue<T>(b.p + k * static_cast<std::int64_t>(sizeof(T)), b.troca);
             if (!cabe_em_32_bits(v))
                 return fora_do_intervalo(v, i, j, f, erros);
+            // NOLINTNEXTLINE(bugprone-signed-char-misuse): an int8 array holds numbers
             linha[j] = static_cast<std::int32_t>(v);
             soma += std::max(linha[j], 0);
         }

@@ -68,10 +68,11 @@ void avise_do_volume(const Opcoes &op, const Tabuleiro &tab, std::int32_t m, std
     if (v.tabela + v.quadro <= VOLUME_DE_AVISO)
         return;
     const char *ate = v.png ? "ate " : "";
+    const std::int64_t total = v.tabela + v.quadro;
     avise(con,
           "aviso: cada instante mostrado escreve %s%lld bytes (%lld de tabela, %s%lld de "
           "quadro), acima de 10 MB: -r tira as tabelas, -s os quadros, -a K mostra um instante "
           "a cada K, -j deixa so o resumo em JSON",
-          ate, static_cast<long long>(v.tabela + v.quadro), static_cast<long long>(v.tabela), ate,
+          ate, static_cast<long long>(total), static_cast<long long>(v.tabela), ate,
           static_cast<long long>(v.quadro));
 }

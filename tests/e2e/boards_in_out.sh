@@ -66,6 +66,8 @@ for v in v_*.npy; do
 done
 "$bin" -r -s -l 0 --salve=lido.npy <v_i2_be_F.npy >/dev/null
 confira "entrada padrao: .npy" cmp -s lido.npy ref_i2.npy
+cat v_i2_le_C.npy "$exemplo" | "$bin" -L -j >lote.json
+confira "lote: o .npy e a configuracao depois dele" test "$(grep -c '"desfecho":"finito"' lote.json)" = 2
 "$bin" -r -s -l 0 --salve=lido.txt v_i2_le_C.npy >/dev/null
 "$bin" -r -s -l 0 --salve=lido.npy lido.txt >/dev/null
 confira "npy, texto e npy de novo" cmp -s lido.npy ref_i2.npy
