@@ -54,12 +54,14 @@ grande|grande|10,3,290,397|
 grande|grande|10,3,290,397|-f png
 CASOS
 
-# Every frame of a run through a window is the crop of the whole board's frame.
-mkdir inteiro janela
-(cd inteiro && "$bin" -a 300 -e graos "$exemplo" >saida)
-(cd janela && "$bin" -a 300 -e graos --janela=40,30,50,60 "$exemplo" >saida)
-confira "a execucao: as mesmas tabelas" cmp -s inteiro/saida janela/saida
-confira "a execucao: cada quadro e o corte do inteiro" $py -c '
+# Every frame of a run through a window is the crop of the whole board's frame, in a driven
+# run too.
+corte() { # options...
+  rm -rf inteiro janela && mkdir inteiro janela
+  (cd inteiro && "$bin" -e graos "$@" "$exemplo" >saida)
+  (cd janela && "$bin" -e graos --janela=40,30,50,60 "$@" "$exemplo" >saida)
+  confira "$*: as mesmas tabelas" cmp -s inteiro/saida janela/saida
+  confira "$*: cada quadro e o corte do inteiro" $py -c '
 import os
 def pgm(nome):
     t = open(nome).read().split()
@@ -73,6 +75,9 @@ for k in nomes:
         corte = [l[30:90] for l in pgm("inteiro/" + k)[40:90]]
         assert pgm("janela/" + k) == corte, k
 '
+}
+corte -a 300
+corte -G 2000 -a 250 --semente=3
 
 # A window past 65535 is a usage error; one off the board read is told before the run.
 for j in 0,0,0,5 0,0,5 0,0,5,5,5 65535,0,1,1 0,65000,1,536 a,0,1,1; do
