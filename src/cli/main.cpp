@@ -148,11 +148,7 @@ int rode(const Opcoes &op, Execucao &ex)
     const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr);
     if (entrada != stdin)
         std::fclose(entrada);
-    if (!lido || !reserve_execucao(ex, tab, m, n)) {
-        feche_saida(ex.con);
-        return 1;
-    }
-    if (!janela_cabe(op, m, n, ex.con)) {
+    if (!lido || !janela_cabe(op, m, n, ex.con) || !reserve_execucao(ex, tab, m, n)) {
         feche_saida(ex.con);
         return 1;
     }

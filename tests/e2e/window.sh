@@ -41,6 +41,7 @@ while IFS='|' read -r nome tab janela opcoes; do
   (cd b && "$bin" -r -l 0 $opcoes "../corte_$nome.npy" >saida) 2>b.err
   confira "$nome $opcoes: os quadros do corte" diff -r -q -x saida a b
   confira "$nome $opcoes: quadros gravados" test -n "$(ls a)"
+  confira "$nome $opcoes: sem mensagens" test ! -s a.err
   confira "$nome $opcoes: as tabelas do tabuleiro inteiro" bash -c "grep -q 'Tabuleiro ${tab/pequeno/60 x 70}' a/saida || grep -q 'Tabuleiro 300 x 400' a/saida"
 done <<'CASOS'
 pequeno|pequeno|10,5,30,40|
