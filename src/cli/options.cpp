@@ -585,6 +585,46 @@ bool animacao_valida(const Opcoes &op, std::FILE *erros)
     return true;
 }
 
+bool mesmo_caminho(const char *a, const char *b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0)
+        return mesmo_arquivo(sa, sb);
+    return std::strcmp(a, b) == 0;
+}
+
+// The final board replaces what stands under its name once the run is over: never a frame of
+// this run, the GIF, or standard output, where the tables went.
+bool salve_valido(const Opcoes &op, std::FILE *erros)
+{
+    if (op.salve == nullptr)
+        return true;
+    const char *barra = std::strrchr(op.salve, '/');
+    const char *base = barra != nullptr ? barra + 1 : op.salve;
+    const Escapado nome = escapado(op.salve);
+    if (!op.sem_quadros && nome_de_quadro(base, op.formato) &&
+        no_diretorio(op.salve, op.diretorio)) {
+        avise(erros, "o arquivo de --salve %s teria o nome de um quadro desta execucao", nome.c);
+        return false;
+    }
+    if (op.animacao != nullptr && mesmo_caminho(op.salve, op.animacao)) {
+        avise(erros, "o arquivo de --salve %s e o da animacao", nome.c);
+        return false;
+    }
+    struct stat alvo {};
+    struct stat saida {};
+    if (stat(op.salve, &alvo) == 0 && !descarta(alvo) && fstat(STDOUT_FILENO, &saida) == 0 &&
+        mesmo_arquivo(alvo, saida)) {
+        avise(erros,
+              "o arquivo de --salve %s e a propria saida padrao, onde vao as tabelas e o "
+              "resumo",
+              nome.c);
+        return false;
+    }
+    return true;
+}
+
 Pedido erro_de_uso(std::FILE *erros)
 {
     if (erros != nullptr)
@@ -619,7 +659,8 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
     aplique_borda_da_identidade(op);
-    if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros))
+    if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros) ||
+        !salve_valido(op, erros))
         return erro_de_uso(erros);
     aplique_padroes_das_imagens(op, vistas);
     aplique_implicitas(op, vistas);

@@ -149,6 +149,16 @@ int abra_pai(const char *caminho, const char *&base)
     return open(tam == 0 ? "/" : pai, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+void escreva_o_tabuleiro(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                         const char *descricao, bool npy)
+{
+    if (npy)
+        escreva_npy(s, tab, m, n);
+    else
+        escreva_texto(s, tab, m, n, descricao);
+    esvazie(s);
+}
+
 // The board's bytes into a new file, published under its name once all were written.
 int grave(int dir, const char *base, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
           const char *descricao, bool npy)
@@ -164,16 +174,46 @@ int grave(int dir, const char *base, const Tabuleiro &tab, std::int32_t m, std::
     s.fd = a.fd;
     s.erro = 0;
     s.usado = 0;
-    if (npy)
-        escreva_npy(s, tab, m, n);
-    else
-        escreva_texto(s, tab, m, n, descricao);
-    esvazie(s);
+    escreva_o_tabuleiro(s, tab, m, n, descricao, npy);
     if (s.erro != 0) {
         descarte_arquivo(a);
         return s.erro;
     }
     return publique_arquivo(a, base);
+}
+
+// Into a device or a pipe, as it comes.
+int grave_no_dispositivo(int fd, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                         const char *descricao, bool npy)
+{
+    Saida s; // NOLINT(cppcoreguidelines-pro-type-member-init): its buffer is filled as used
+    s.fd = fd;
+    s.erro = 0;
+    s.usado = 0;
+    escreva_o_tabuleiro(s, tab, m, n, descricao, npy);
+    const int erro = close(fd) == 0 ? 0 : errno;
+    return s.erro != 0 ? s.erro : erro;
+}
+
+// Where the board goes: a device or pipe written into, else a file made whole in its
+// directory. Returns 0 or the errno of what failed.
+int grave_em(const char *nome, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+             const char *descricao)
+{
+    const bool npy = termina_em(nome, ".npy");
+    const int fd = abra_dispositivo(nome);
+    if (fd >= 0)
+        return grave_no_dispositivo(fd, tab, m, n, descricao, npy);
+    if (fd == -1)
+        return errno;
+    const char *base = nome;
+    const int dir = abra_pai(nome, base);
+    if (dir == -1)
+        return errno;
+    const int erro = grave(dir, base, tab, m, n, descricao, npy);
+    if (dir >= 0)
+        close(dir);
+    return erro;
 }
 
 } // namespace
@@ -184,13 +224,7 @@ bool salve_o_tabuleiro(const Tabuleiro &tab, std::int32_t m, std::int32_t n, con
     const char *nome = ex.op.salve;
     if (nome == nullptr)
         return true;
-    const char *base = nome;
-    const int dir = abra_pai(nome, base);
-    int erro = dir == -1 ? errno : 0;
-    if (erro == 0)
-        erro = grave(dir, base, tab, m, n, descricao, termina_em(nome, ".npy"));
-    if (dir >= 0)
-        close(dir);
+    const int erro = grave_em(nome, tab, m, n, descricao);
     if (erro == 0)
         return true;
     avise(ex.con, "nao foi possivel gravar o tabuleiro final em %s: %s", escapado(nome).c,

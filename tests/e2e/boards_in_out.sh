@@ -135,6 +135,26 @@ confira "--salve com --lote: status 2" test $? = 2
 confira "--salve com --lote: mensagem" grep -q "^areia: a opcao --salve nao combina com --lote" erro
 "$bin" --salve= "$exemplo" >/dev/null 2>erro
 confira "--salve vazio: status 2" test $? = 2
+# Never in place of a frame of the run, the GIF or standard output; a device or a pipe is
+# written into, never replaced.
+while IFS='|' read -r opcoes padrao; do
+  # shellcheck disable=SC2086
+  "$bin" $opcoes "$exemplo" >>saida.txt 2>erro
+  confira "$opcoes: status 2" test $? = 2
+  confira "$opcoes: mensagem" grep -q "^areia: o arquivo de --salve $padrao\$" erro
+done <<'CASOS'
+-l 0 --salve=img000000.pgm|img000000.pgm teria o nome de um quadro desta execucao
+-l 0 -s -g a.gif --salve=a.gif|a.gif e o da animacao
+-r -s --salve=saida.txt|saida.txt e a propria saida padrao, onde vao as tabelas e o resumo
+CASOS
+"$bin" -r -s --salve=/dev/null "$exemplo" >/dev/null
+confira "/dev/null: status 0, ainda um dispositivo" test $? = 0 -a -c /dev/null
+mkfifo tubo.npy
+cat tubo.npy >do_tubo.npy &
+"$bin" -j --salve=tubo.npy "$exemplo" >/dev/null
+wait
+confira "um FIFO recebe o .npy" cmp -s do_tubo.npy inteiro.npy
+confira "o FIFO continua FIFO" test -p tubo.npy
 "$bin" -r -s --salve=falta/x.npy "$exemplo" >saida 2>erro
 confira "diretorio que falta: status 1" test $? = 1
 confira "diretorio que falta: mensagem" grep -q "^areia: nao foi possivel gravar o tabuleiro final em falta/x.npy: No such file or directory$" erro
