@@ -1,17 +1,48 @@
 #!/usr/bin/env bash
 # The sizes of the avalanches of an open-border pile fed grain by grain at random cells, as a
-# log-log plot with the slope measured over its straight part:
-#   examples/avalanches.sh SIDE GRAINS SEED OUT.png   (defaults: 64 20000 1 avalanches.png)
-# The pile starts with 3 grains on every cell (a recurrent configuration, so the pile is in its
-# critical state from the first grain); the first tenth of the grains is left out all the same.
-# INICIO=identidade starts from the board's identity instead (needs python3 with Pillow).
-# Needs areia on the PATH (or AREIA=path), jq and gnuplot. Prints the slope and the fit's range.
+# log-log plot with the slope measured over its straight part.
+uso() {
+  cat <<USO
+Usage: ${0##*/} SIDE [GRAINS [SEED [OUT.png]]]    (defaults: 20000 grains, seed 1, avalanches.png)
+  The avalanche sizes of a SIDE x SIDE open-border pile fed GRAINS grains at random cells
+  (areia -b aberta -G GRAINS --semente=SEED --avalanches), plotted log-log into OUT.png with
+  the slope fitted over 10 <= s <= SIDE^2 / 10; prints the slope. Writes nothing else.
+  The pile starts with 3 grains on every cell (recurrent, so critical from the first grain);
+  the first tenth of the grains is left out all the same.
+Environment:
+  AREIA=PATH          the program (default: the areia beside this script, that of the source
+                      tree's release build, or the one on the PATH)
+  INICIO=identidade   start from the board's identity instead (needs python3 with Pillow)
+  HISTOGRAMA=FILE     also write the plotted points, "s P(s)" a line, into FILE
+Needs jq and gnuplot.
+USO
+}
 set -euo pipefail
-lado=${1:-64}
+case "${1:-}" in
+  -h | --help) uso; exit 0 ;;
+  '') uso >&2; exit 2 ;;
+esac
+lado=$1
 gotas=${2:-20000}
 semente=${3:-1}
 saida=${4:-avalanches.png}
-areia=${AREIA:-areia}
+
+# The program this script was built or installed with: beside it (bin/ of an install, or the
+# build directory's copy), else the source tree's release build, else the PATH.
+acha_areia() {
+  local aqui
+  aqui=$(dirname "$0")
+  for c in "$aqui/areia" "$(dirname "$(realpath "$0")")/areia" "$aqui/../build/release/areia"; do
+    [ -x "$c" ] && [ ! -d "$c" ] && { echo "$c"; return; }
+  done
+  command -v areia || {
+    echo "${0##*/}: areia not found: set AREIA=path/to/areia (e.g. AREIA=build/release/areia)," \
+      "put it on the PATH, or run the copy the build leaves beside the program" \
+      "(build/release/areia-avalanches)" >&2
+    exit 127
+  }
+}
+areia=${AREIA:-$(acha_areia)}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -36,19 +67,29 @@ else
   awk -v l="$lado" 'BEGIN { print l, l; for (i = 0; i < l; i++) for (j = 0; j < l; j++) print i, j, 3; print -1 }' >"$tmp/conf"
 fi
 "$areia" -b aberta -G "$gotas" --semente="$semente" --avalanches "$tmp/conf" >"$tmp/linhas"
-# Sizes into bins of a quarter of a power of two; each bin's count over its width and over
-# the avalanches counted is the density P(s).
+# Sizes into bins of a quarter of a power of two, [2^(b/4), 2^((b+1)/4)). Sizes are whole
+# numbers: a bin's density P(s) is its count over the whole sizes it holds (not its width) and
+# over the avalanches counted, drawn at the geometric mean of its least and greatest whole
+# size; a bin that holds no whole size (between 1 and 2) holds no avalanche and is not drawn.
 jq -r --argjson pula "$((gotas / 10))" 'select(.gota > $pula and .espalhamentos > 0) | .espalhamentos' "$tmp/linhas" |
-  awk '{ b = int(4 * log($1) / log(2)); c[b]++; t++ }
-       END { for (b in c) { lo = 2 ^ (b / 4); hi = 2 ^ ((b + 1) / 4)
-             printf "%.6g %.6g\n", sqrt(lo * hi), c[b] / ((hi - lo) * t) } }' |
+  awk 'function lim(b) { return 2 ^ (b / 4) }
+       { s = $1; b = int(4 * log(s) / log(2))
+         while (lim(b + 1) <= s) b++
+         while (b > 0 && lim(b) > s) b--
+         c[b]++; t++ }
+       END { for (b in c) { menor = int(lim(b)); if (menor < lim(b)) menor++
+                            maior = int(lim(b + 1)); if (maior == lim(b + 1)) maior--
+                            printf "%.6g %.6g\n", sqrt(menor * maior), c[b] / ((maior - menor + 1) * t) } }' |
   sort -g >"$tmp/hist"
+[ -z "${HISTOGRAMA:-}" ] || cp "$tmp/hist" "$HISTOGRAMA"
 # The straight part: above the smallest sizes, below the cut-off the board's size sets.
 minimo=10
 maximo=$(awk -v l="$lado" 'BEGIN { print l * l / 10 }')
-gnuplot <<GP 2>"$tmp/fit.log" || { cat "$tmp/fit.log" >&2; exit 1; }
+# The fit's log goes with the rest into the temporary directory.
+gnuplot <<GP 2>"$tmp/gnuplot.err" || { cat "$tmp/gnuplot.err" >&2; exit 1; }
 set terminal png size 800,600
 set output '$saida'
+set fit logfile '$tmp/fit.log'
 set logscale xy
 set format x '10^{%L}'
 set format y '10^{%L}'

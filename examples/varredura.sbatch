@@ -1,15 +1,18 @@
 #!/bin/bash
-# A sweep as a Slurm job array: N grains on the centre of a 9 x 9 board, N from 1 to TOTAL, cut
-# into one slice per task; each task runs its slice in one process (areia --lote -j) into a file
-# of its own, and the join, once every task is done, is one cat in task order:
+# A sweep as a Slurm job array: N grains on the centre of a 9 x 9 board, N from 1 to TOTAL (or
+# the configurations of the batch file ENTRADA, laid out as any input, comments and all), shared
+# among the tasks by number: task K of N runs the configurations numbered K modulo N
+# (areia --lote -j --parte=K/N, each configuration read by every task and run by one) into a file
+# of its own, and the join, once every task is done, merges the files by "n":
 #
 #   id=$(sbatch --parsable examples/varredura.sbatch)
-#   sbatch --dependency=afterok:$id --wrap 'cat resultados/parte-*.jsonl > varredura.jsonl'
+#   sbatch --dependency=afterok:$id --wrap 'LC_ALL=C sort -m -t: -k2,2n resultados/parte-*.jsonl > varredura.jsonl'
 #
-# (or sbatch --wait, then the cat). Every line is one configuration's JSON; "n" is its place in
-# the whole sweep (--primeiro starts each slice's count where the slice starts), and "graos" is
-# the N. AREIA (the program), TOTAL and SAIDA (the results'
-# directory) may be set in the environment of sbatch.
+# (or sbatch --wait, then the sort). Every line is one configuration's JSON; "n" is its place in
+# the whole input, whatever its layout, and "graos" is the N. Each file is in the order of n, so
+# the merge (sort -m, on the number after the first colon, which is n's) gives the bytes of one
+# process. AREIA (the program), TOTAL, ENTRADA and SAIDA (the results' directory) may be set in
+# the environment of sbatch.
 #SBATCH --job-name=varredura
 #SBATCH --array=0-7
 #SBATCH --ntasks=1
@@ -20,17 +23,13 @@ areia=${AREIA:-areia}
 total=${TOTAL:-10000}
 saida=${SAIDA:-resultados}
 tarefas=${SLURM_ARRAY_TASK_COUNT:?este script roda como um job array do Slurm}
-tarefa=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0}))
-fatia=$(((total + tarefas - 1) / tarefas))
-inicio=$((tarefa * fatia + 1))
-fim=$(((tarefa + 1) * fatia < total ? (tarefa + 1) * fatia : total))
+tarefa=$((SLURM_ARRAY_TASK_ID - ${SLURM_ARRAY_TASK_MIN:-0} + 1))
 mkdir -p "$saida"
-# Zero-padded, so that the glob of the join keeps the order of the slices.
 parte=$(printf '%s/parte-%04d.jsonl' "$saida" "$tarefa")
-if [ "$inicio" -le "$fim" ]; then
-  seq "$inicio" "$fim" | awk '{ print "9 9 4 4", $1, "-1" }' |
-    "$areia" --lote -j --primeiro="$inicio" >"$parte.tmp"
+if [ -n "${ENTRADA:-}" ]; then
+  "$areia" --lote -j --parte="$tarefa/$tarefas" "$ENTRADA" >"$parte.tmp"
 else
-  : >"$parte.tmp" # more tasks than configurations
+  seq 1 "$total" | awk '{ print "9 9 4 4", $1, "-1" }' |
+    "$areia" --lote -j --parte="$tarefa/$tarefas" >"$parte.tmp"
 fi
 mv "$parte.tmp" "$parte"

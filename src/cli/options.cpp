@@ -28,8 +28,9 @@ constexpr int IDENTIDADE = 259;
 constexpr int ONDE = 260;
 constexpr int SEMENTE = 261;
 constexpr int AVALANCHES = 262;
-constexpr int SALVE = 263;
-constexpr int JANELA = 264;
+constexpr int PARTE = 263;
+constexpr int SALVE = 264;
+constexpr int JANELA = 265;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -46,6 +47,7 @@ constexpr option LONGAS[] = {
     {"json", no_argument, nullptr, 'j'},
     {"lote", no_argument, nullptr, 'L'},
     {"primeiro", required_argument, nullptr, PRIMEIRO},
+    {"parte", required_argument, nullptr, PARTE},
     {"borda", required_argument, nullptr, 'b'},
     {"identidade", no_argument, nullptr, IDENTIDADE},
     {"gotas", required_argument, nullptr, 'G'},
@@ -186,6 +188,29 @@ bool leia_semente(const char *texto, Opcoes &op, std::FILE *erros)
     }
     avise(erros, "valor invalido para --semente: \"%s\" (um inteiro de 0 a %llu)",
           escapado(texto).c, static_cast<unsigned long long>(UINT64_MAX));
+    return false;
+}
+
+// "K/N": the part K of N, 1 <= K <= N.
+bool leia_parte(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    const char *barra = std::strchr(texto, '/');
+    char k[16] = "";
+    const auto tam = barra != nullptr ? static_cast<std::size_t>(barra - texto) : 0;
+    if (barra != nullptr && tam < sizeof k) {
+        std::memcpy(k, texto, tam);
+        k[tam] = '\0';
+    }
+    std::int32_t parte = 0;
+    std::int32_t partes = 0;
+    if (barra != nullptr && tam < sizeof k && leia_inteiro(k, 1, parte) &&
+        leia_inteiro(barra + 1, 1, partes) && parte <= partes) {
+        op.parte = parte;
+        op.partes = partes;
+        return true;
+    }
+    avise(erros, "valor invalido para --parte: \"%s\" (K/N: a parte K de N, 1 <= K <= N <= %d)",
+          escapado(texto).c, INT32_MAX);
     return false;
 }
 
@@ -336,9 +361,12 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
                      "configuracao)");
         return false;
     }
-    if (vistas[PRIMEIRO] && !op.lote) {
-        avise(erros, "a opcao --primeiro vale so com --lote, que numera as configuracoes");
-        return false;
+    for (const int c : {PRIMEIRO, PARTE}) {
+        if (vistas[c] && !op.lote) {
+            avise(erros, "a opcao --%s vale so com --lote, que numera as configuracoes",
+                  nome_longo(c));
+            return false;
+        }
     }
     if (vistas[ATRASO] && op.animacao == nullptr) {
         avise(erros, "a opcao --atraso vale so com --animacao (-g), que grava o GIF");
@@ -466,6 +494,7 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case 'd': return leia_diretorio(arg, op.diretorio, erros);
     case 'a': return leia_numero_da_opcao("--a-cada", arg, 0, INT32_MAX, op.a_cada, erros);
     case PRIMEIRO: return leia_numero_da_opcao("--primeiro", arg, 1, INT32_MAX, op.primeiro, erros);
+    case PARTE: return leia_parte(arg, op, erros);
     case DESDE: return leia_numero_da_opcao("--desde", arg, 0, INT32_MAX, op.desde, erros);
     case 'l': return leia_numero_da_opcao("--limite", arg, 0, INT32_MAX, op.limite, erros);
     case 'z':
@@ -696,8 +725,9 @@ void mostre_ajuda(std::FILE *saida)
                "                        grava quadros so se -d ou -f os pedir\n"
                "  -L, --lote            varias configuracoes, cada uma apos o -1 da anterior\n"
                "                        (implica -r -s; nao aceita -d -a --desde -e -f -z -g)\n"
-               "      --primeiro=N      o numero da primeira configuracao do lote (1)\n"
-               "                        (implica -r -s)\n"
+               "      --primeiro=N      o numero da primeira configuracao do lote (1; so com -L)\n"
+               "      --parte=K/N       do lote, roda so as configuracoes de numero K modulo N,\n"
+               "                        numeradas como na entrada inteira (so com -L)\n"
                "  -b, --borda=BORDA     fechada (padrao): nenhum grao sai do tabuleiro; aberta:\n"
                "                        toda casa tomba com 4 graos e os que passam da borda\n"
                "                        se perdem\n"
@@ -723,7 +753,8 @@ void mostre_ajuda(std::FILE *saida)
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"
                "\n"
-               "Entrada: linhas e colunas (1 a 128), triplas \"linha coluna graos\" e -1 no fim.\n"
+               "Entrada: linhas e colunas (1 a 65535), triplas \"linha coluna graos\" e -1 no\n"
+               "fim.\n"
                "Um # comeca um comentario ate o fim da linha. Um arquivo .npy do numpy (um array\n"
                "de inteiros de 2 dimensoes) tambem serve de entrada.\n"
                "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"

@@ -435,13 +435,14 @@ void falha_da_animacao(Quadros &q, Console &con)
           motivo_da_animacao(q.animacao));
 }
 
-// A GIF of large frames may be wanted, but its minutes and its size should be no surprise.
+// A GIF of large frames may be wanted, but its minutes and its size should be no surprise. Its
+// one frame with -a 0 (the last alone) takes about a second: nothing to warn of.
 void avise_do_tamanho_do_gif(const Quadros &q, Console &con, std::int32_t m, std::int32_t n)
 {
     const std::int64_t largura = std::int64_t{n} * q.zoom_animacao;
     const std::int64_t altura = std::int64_t{m} * q.zoom_animacao;
     const std::int64_t pixels = largura * altura;
-    if (pixels <= PIXELS_DE_GIF_GRANDE)
+    if (pixels <= PIXELS_DE_GIF_GRANDE || q.a_cada == 0)
         return;
     avise(con.erros,
           "aviso: cada quadro de %s tera %lld x %lld pixels (%lld, acima de 16 milhoes): o GIF "

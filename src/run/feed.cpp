@@ -572,18 +572,21 @@ const char *nome_do_fim(FimDaGota f)
 
 void relate_em_json(const Alimentacao &al, const Monte &mt, Execucao &ex)
 {
+    const std::int64_t restantes = total_matriz(mt.tab, mt.m, mt.n);
+    // graos: the grains read and fed, as on the closed border; restantes: those left.
     Resumo r{ex.numero,
              ex.op.arquivo,
              mt.m,
              mt.n,
-             total_matriz(mt.tab, mt.m, mt.n),
+             ex.op.borda == Borda::aberta ? al.graos_lidos + al.gota : restantes,
              al.ultima.instante,
              al.espalhamentos,
              nunca_ativadas(mt),
              nome_do_fim(al.ultima.fim)};
     if (ex.op.borda_pedida) {
         r.borda = nome_da_borda(ex.op.borda);
-        r.perdidos = al.graos_lidos + al.gota - total_matriz(mt.tab, mt.m, mt.n);
+        r.perdidos = al.graos_lidos + al.gota - restantes;
+        r.restantes = restantes;
     }
     r.gotas = al.gota;
     r.gota_infinita = al.ultima.fim == FimDaGota::nunca_assenta ? al.gota : -1;
@@ -636,10 +639,10 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
     const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
     const std::int64_t nunca = nunca_ativadas(mt);
     const std::int64_t graos = total_matriz(mt.tab, mt.m, mt.n);
-    imprima(s, "\nTabuleiro %d x %d, %lld graos.\n", mt.m, mt.n, static_cast<long long>(graos));
-    if (ex.op.borda == Borda::aberta)
-        imprima(s, "Borda aberta: %lld graos cairam do tabuleiro.\n",
-                static_cast<long long>(al.graos_lidos + al.gota - graos));
+    const bool aberta = ex.op.borda == Borda::aberta;
+    relate_tabuleiro(s, mt.m, mt.n, aberta ? al.graos_lidos + al.gota : graos);
+    if (aberta)
+        relate_borda_aberta(s, al.graos_lidos + al.gota - graos, graos);
     if (al.origem.sorteada)
         imprima(s, "Gotas adicionadas: %lld, em casas sorteadas com a semente %llu.\n",
                 static_cast<long long>(al.gota), static_cast<unsigned long long>(ex.op.semente));

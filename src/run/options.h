@@ -13,6 +13,8 @@ struct Opcoes {
     std::int32_t a_cada;    // show instant 0, its multiples and the last one; 0: the last only
     std::int32_t desde;     // of those, show only the instants from this one on, and the last
     std::int32_t primeiro;  // the number of a batch's first configuration
+    std::int32_t parte;     // a batch runs only the configurations numbered parte modulo
+    std::int32_t partes;    // partes (1 to partes; 1 of 1: all of them)
     std::int32_t limite;    // stop at this instant if the run has not ended; -1: no limit
     std::int32_t ampliacao; // every cell of a frame as ampliacao x ampliacao pixels;
                             // AMPLIACAO_DA_TELA: by the board

@@ -61,17 +61,20 @@ Fim desfecho_sabido(const Contagem &c)
 void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
                     Execucao &ex)
 {
+    const std::int64_t restantes = total_matriz(tab, m, n);
+    // graos: what the run started from, as on the closed border; restantes: what is left.
     Resumo r{ex.numero,
              ex.op.arquivo,
              m,
              n,
-             total_matriz(tab, m, n),
+             ex.op.borda == Borda::aberta ? c.graos_iniciais : restantes,
              c.instante,
              c.espalhamentos,
              casas_de(m, n) - c.ativas,
              nome_do_desfecho(desfecho_sabido(c)),
              ex.op.borda_pedida ? nome_da_borda(ex.op.borda) : nullptr,
-             c.graos_iniciais - total_matriz(tab, m, n)};
+             c.graos_iniciais - restantes,
+             restantes};
     if (ex.op.ciclo) {
         r.ciclo = true;
         r.transiente = c.transiente;
@@ -113,10 +116,9 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     const std::int64_t casas = casas_de(m, n);
     const std::int64_t nunca = casas - c.ativas;
     const std::int64_t graos = total_matriz(tab, m, n);
-    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n, static_cast<long long>(graos));
+    relate_tabuleiro(con, m, n, borda == Borda::aberta ? c.graos_iniciais : graos);
     if (borda == Borda::aberta)
-        imprima(con, "Borda aberta: %lld graos cairam do tabuleiro.\n",
-                static_cast<long long>(c.graos_iniciais - graos));
+        relate_borda_aberta(con, c.graos_iniciais - graos, graos);
     imprima(con, "Simulacao encerrada no instante %d.\n", c.instante);
     imprima(con, "Total de espalhamentos ao longo do processo: %lld\n",
             static_cast<long long>(c.espalhamentos));
@@ -302,6 +304,8 @@ Opcoes opcoes_padrao()
     op.a_cada = 1;
     op.desde = 0;
     op.primeiro = 1;
+    op.parte = 1;
+    op.partes = 1;
     op.limite = -1;
     op.ampliacao = 1;
     op.ampliacao_animacao = AMPLIACAO_DA_TELA;

@@ -80,8 +80,8 @@ void escreva_resumo_json(Console &con, const Resumo &r)
             static_cast<long long>(r.espalhamentos), static_cast<long long>(r.nunca_ativadas),
             r.desfecho);
     if (r.borda != nullptr)
-        imprima(con, ",\"borda\":\"%s\",\"perdidos\":%lld", r.borda,
-                static_cast<long long>(r.perdidos));
+        imprima(con, ",\"borda\":\"%s\",\"perdidos\":%lld,\"restantes\":%lld", r.borda,
+                static_cast<long long>(r.perdidos), static_cast<long long>(r.restantes));
     if (r.gotas >= 0) {
         imprima(con, ",\"gotas\":%lld,\"gota_infinita\":", static_cast<long long>(r.gotas));
         escreva_numero_ou_nulo(con, r.gota_infinita);

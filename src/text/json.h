@@ -16,6 +16,7 @@ struct Resumo {
     const char *desfecho;        // "finito", "infinito" or "limite"
     const char *borda = nullptr; // "fechada" or "aberta"; null when the user named none
     std::int64_t perdidos = 0;   // grains lost past the open border
+    std::int64_t restantes = 0;  // grains on the board at the end (graos: those it started from)
     // A driven run: the grains fed (-1 outside one) and the one after which the pile never
     // settles (-1 when the last one settled; 0 for the configuration read itself).
     std::int64_t gotas = -1;
@@ -27,8 +28,8 @@ struct Resumo {
 };
 
 // The keys in a fixed order: n (in a batch), arquivo (from a file), then the rest as above;
-// borda and perdidos only when borda is given, gotas and gota_infinita only in a driven run,
-// transiente and periodo only with -c (null where there is none).
+// borda, perdidos and restantes only when borda is given, gotas and gota_infinita only in a driven
+// run, transiente and periodo only with -c (null where there is none).
 void escreva_resumo_json(Console &con, const Resumo &r);
 
 // A JSON string of the bytes of texto: quotes, backslashes and control characters escaped,

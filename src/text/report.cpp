@@ -115,6 +115,19 @@ void imprima(Console &con, const char *formato, ...)
     copie(con, buf, std::min(static_cast<std::size_t>(std::max(k, 0)), sizeof buf - 1));
 }
 
+void relate_tabuleiro(Console &con, std::int32_t m, std::int32_t n, std::int64_t graos)
+{
+    imprima(con, "\nTabuleiro %d x %d, %lld %s.\n", m, n, static_cast<long long>(graos),
+            graos == 1 ? "grao" : "graos");
+}
+
+void relate_borda_aberta(Console &con, std::int64_t perdidos, std::int64_t restantes)
+{
+    imprima(con, "Borda aberta: %lld %s do tabuleiro e %lld %s nele.\n",
+            static_cast<long long>(perdidos), perdidos == 1 ? "grao caiu" : "graos cairam",
+            static_cast<long long>(restantes), restantes == 1 ? "grao ficou" : "graos ficaram");
+}
+
 void anote_saida(Console &con, int erro)
 {
     if (erro == 0 || con.erro != 0)

@@ -46,6 +46,12 @@ void avise(Console &con, const char *formato, ...) __attribute__((format(printf,
 // Formatted text into the console (a line of the summary).
 void imprima(Console &con, const char *formato, ...) __attribute__((format(printf, 2, 3)));
 
+// The summary's first line, "Tabuleiro M x N, G graos." ("1 grao" in the singular), with the
+// grains the run started from.
+void relate_tabuleiro(Console &con, std::int32_t m, std::int32_t n, std::int64_t graos);
+// The open border's line after it: the grains that fell off and those left at the end.
+void relate_borda_aberta(Console &con, std::int64_t perdidos, std::int64_t restantes);
+
 // Record a write result on saida (0 is success); the first failure is told at once, and from
 // then on nothing more is written there.
 void anote_saida(Console &con, int erro);

@@ -54,7 +54,8 @@ assert len(linhas) == len(texto) == int(sys.argv[1])
 for linha, t in zip(linhas, texto):
     o = json.loads(linha)
     assert list(o) == chaves, list(o)
-    assert "Tabuleiro %d x %d, %d graos." % (o["linhas"], o["colunas"], o["graos"]) in t
+    assert "Tabuleiro %d x %d, %d %s." % (o["linhas"], o["colunas"], o["graos"],
+                                          "grao" if o["graos"] == 1 else "graos") in t
     assert "encerrada no instante %d." % o["instante"] in t
     assert "processo: %d\n" % o["espalhamentos"] in t
     assert "ativadas: %d (" % o["nunca_ativadas"] in t
@@ -128,6 +129,29 @@ confira "primeiro: n de 41" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' primeiro.json |
 confira "primeiro: a mensagem conta de 41" grep -q '^areia: ruim.txt: configuracao 43: linha 4: ' primeiro.err
 echo '1 1 -1' | "$bin" -L -j --primeiro 2147483647 >maximo.json
 confira "primeiro: ate 2147483647" grep -q '^{"n":2147483647,' maximo.json
+
+# --parte: each part runs the configurations of its number modulo N, numbered as in the whole
+# input (with --primeiro too); together the parts run each once. Another part's configuration
+# is read and checked: a bad one stops every part with the same message, but its warnings are
+# told only by the part that runs it.
+printf '2 2 0 0 5 -1\n1 1 # um\n 0 0 9\n-1 3 3 1 1 4 -1\n2 2\n7 7 1 -1\n1 3 0 2 8 -1\n' >partes.txt
+for k in 1 2 3; do "$bin" -L -j --parte=$k/3 partes.txt; done >partes.json 2>partes.err
+confira "parte: cada n uma vez, a parte certa" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' partes.json | tr '\n' ' ')" = "1 4 2 5 3 " ]
+confira "parte: as linhas de um processo so" cmp -s <(sort partes.json) <("$bin" -L -j partes.txt | sort)
+confira "parte: o aviso da 4, uma vez" [ "$(grep -c 'configuracao 4: linha 6: casa 7 7 1 fora da area' partes.err)" = 1 ]
+confira "parte: so esse aviso" [ "$(wc -l <partes.err)" = 1 ]
+"$bin" -L -j --parte=2/2 --primeiro=10 partes.txt >partes_10.json
+confira "parte com primeiro: n de 10, os pares" [ "$(sed 's/^{"n":\([0-9]*\),.*/\1/' partes_10.json | tr '\n' ' ')" = "10 12 14 " ]
+"$bin" -L --parte=2/3 partes.txt >parte_texto.out
+confira "parte em texto: os dois resumos, dois banners" [ "$(grep -c '^Simulador de monte de areia' parte_texto.out) $(grep -c '^Tabuleiro' parte_texto.out)" = "2 2" ]
+for k in 1 2 3; do
+  "$bin" -L -j --parte=$k/3 ruim.txt >parte_ruim.json 2>parte_ruim.err
+  confira "parte $k/3 de um lote ruim: status 1" [ $? = 1 ]
+  confira "parte $k/3 de um lote ruim: a mesma mensagem" grep -qx 'areia: ruim.txt: configuracao 3: linha 4: esperava um numero inteiro para a coluna da casa, encontrou "x"' parte_ruim.err
+  confira "parte $k/3 de um lote ruim: uma linha" [ "$(wc -l <parte_ruim.err)" = 1 ]
+done
+for k in 1 2; do echo '3 3 -1 4 4 -1'; done | "$bin" -L -j --identidade --parte=2/2 >parte_id.json
+confira "parte com identidade: a 2 e a 4" [ "$(sed 's/^{"n":\([0-9]*\),"linhas":\([0-9]*\).*/\1 \2/' parte_id.json | tr '\n' ' ')" = "2 4 4 4 " ]
 
 # SIGTERM ends a batch between two configurations: every line before it whole.
 for n in $(seq 1 20000); do echo "9 9 4 4 $((n % 300 + 1)) -1"; done >longo.txt

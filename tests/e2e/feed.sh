@@ -59,6 +59,15 @@ assert all(list(x) == ["gota", "linha", "coluna", "espalhamentos", "instantes", 
 assert all(0 <= x["linha"] < 9 and 0 <= x["coluna"] < 9 for x in ls)
 assert all((x["instantes"] == 0) == (x["area"] == 0) == (x["espalhamentos"] == 0) for x in ls)'
 confira "avalanches: nenhum quadro" [ ! -e img000000.pgm ]
+# Frames only when -d or -f asks for them; -g alone writes the GIF alone.
+if ! "$bin" -s -g /dev/null/x.gif </dev/null 2>&1 | grep -q 'compilada sem GIF'; then
+  mkdir av_g && (cd av_g && echo '5 5 -1' | "$bin" -G 4 --avalanches -g av.gif >/dev/null)
+  confira "avalanches -g: so o GIF" [ "$(ls av_g)" = av.gif ]
+fi
+mkdir av_f && (cd av_f && echo '5 5 -1' | "$bin" -G 4 --avalanches -f png >/dev/null)
+confira "avalanches -f png: quadros PNG" [ -e av_f/img000001.png ]
+echo '5 5 -1' | "$bin" -G 4 --avalanches -d av_d >/dev/null
+confira "avalanches -d: quadros PGM" [ -e av_d/img000001.pgm ]
 
 # A cell of --onde off the board: a run error, told, nothing simulated.
 echo '5 5 -1' | "$bin" -s -G 3 --onde=2,5 >fora.out 2>fora.err

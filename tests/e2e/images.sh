@@ -152,6 +152,10 @@ GRANDES
   echo '128 128 64 64 5000 -1' >w.in
   timeout -s KILL 2 "$bin" -r -s -z 32 -g w.gif w.in >/dev/null 2>w.err
   confira "gif grande: avisado antes, nos primeiros 2 s de minutos" grep -q 'tera 4096 x 4096 pixels' w.err
+  # One frame (-a 0: the last alone) of that size takes about a second and a few MB: no warning.
+  "$bin" -r -s -a 0 -z 32 -g w.gif w.in >/dev/null 2>w0.err
+  confira "gif grande de um quadro (-a 0): sem aviso" [ ! -s w0.err ]
+  confira "gif grande de um quadro (-a 0): feito" bash -c "file w.gif | grep -q 'GIF image data.*4096 x 4096'"
   rm -f grande.gif w.gif .areia-*
 
   # A kill while the GIF is written leaves nothing under its name, and nothing cut short.

@@ -58,6 +58,12 @@ prefixo ambiguo|--a 3|opcao ambigua: --a (pode ser --a-cada, --ampliacao, --anim
 prefixo ambiguo com valor|--ver=1|a opcao --versao nao aceita valor
 primeiro sem lote|--primeiro=3|a opcao --primeiro vale so com --lote, que numera as configuracoes
 primeiro zero|-L --primeiro=0|valor invalido para --primeiro: "0" (um inteiro de 1 a 2147483647)
+parte sem lote|-j --parte=1/2|a opcao --parte vale so com --lote, que numera as configuracoes
+parte zero|-L --parte=0/2|valor invalido para --parte: "0/2" (K/N: a parte K de N, 1 <= K <= N <= 2147483647)
+parte alem de N|-L --parte=3/2|valor invalido para --parte: "3/2" (K/N: a parte K de N, 1 <= K <= N <= 2147483647)
+parte sem barra|-L --parte=3|valor invalido para --parte: "3" (K/N: a parte K de N, 1 <= K <= N <= 2147483647)
+parte sem N|-L --parte=1/|valor invalido para --parte: "1/" (K/N: a parte K de N, 1 <= K <= N <= 2147483647)
+parte N grande|-L --parte=1/2147483648|valor invalido para --parte: "1/2147483648" (K/N: a parte K de N, 1 <= K <= N <= 2147483647)
 lote com animacao|-L -g x.gif|a opcao --animacao nao combina com --lote (um lote nao grava imagens)
 lote com diretorio|-L -d x|a opcao --diretorio nao combina com --lote (um lote nao grava imagens)
 lote com formato|--lote -f png|a opcao --formato nao combina com --lote (um lote nao grava imagens)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The Slurm recipe, as written: a one-node cluster on this machine (munge, slurmctld and slurmd
 # on localhost, state in a temporary directory, stopped at the end) runs examples/varredura.sbatch
-# with sbatch --wait; its joined result must equal the same sweep run in one process. Skipped
+# with sbatch --wait, on its own sweep and on a batch file with comments and configurations over
+# several lines; each joined result must equal the same input run in one process. Skipped
 # without root (the daemons run as root here) or without Debian's slurm-wlm and munge.
 set -u
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bin=$(realpath "$1")
 script=$(realpath "$(dirname "$0")/../../examples/varredura.sbatch")
-for t in sbatch slurmctld slurmd munged sinfo; do
+for t in sbatch slurmctld slurmd munged sinfo jq; do
   command -v "$t" >/dev/null || { echo "sem $t (slurm-wlm, munge): pulado"; exit 77; }
 done
 [ "$(id -u)" = 0 ] || { echo "os daemons rodam como root: pulado"; exit 77; }
@@ -75,12 +76,30 @@ for k in $(seq 100); do
 done
 confira "o cluster de um no ficou pronto" [ "$pronto" = 1 ] || { tail -n 5 ./*.out; termine; exit; }
 
-# The recipe: an array of 4 tasks over N = 1 .. 300, then the join.
+# The recipe: an array of 4 tasks over N = 1 .. 300, then the join by n.
 (cd trabalho && AREIA=$bin TOTAL=300 timeout 120 sbatch --wait --array=0-3 --quiet "$script")
 confira "sbatch --wait: status 0" [ $? = 0 ]
-cat trabalho/resultados/parte-*.jsonl >juntos.jsonl
+LC_ALL=C sort -m -t: -k2,2n trabalho/resultados/parte-*.jsonl >juntos.jsonl
 seq 1 300 | awk '{ print "9 9 4 4", $1, "-1" }' | "$bin" --lote -j >um_processo.jsonl
 confira "4 partes" [ "$(ls trabalho/resultados | wc -l)" = 4 ]
 confira "juntas, iguais a um processo so (n incluido)" cmp -s juntos.jsonl um_processo.jsonl
 confira "300 linhas" [ "$(wc -l <juntos.jsonl)" = 300 ]
+
+# A batch file with comments and configurations over several lines (a one-cell board between
+# them), shared among 3 tasks: every n once, each its place in the whole input.
+{
+  echo '# a varredura, uma configuracao em varias linhas'
+  for k in $(seq 1 40); do
+    printf '# N = %d\n9 9\n4 4\n%d # o centro\n-1\n' "$k" "$k"
+    [ $((k % 13)) = 0 ] && printf '1 1 0 0 7\n-1\n'
+  done
+} >"$dir/entrada.txt"
+(cd trabalho && AREIA=$bin ENTRADA=$dir/entrada.txt SAIDA=comentada timeout 120 \
+  sbatch --wait --array=0-2 --quiet "$script")
+confira "ENTRADA comentada: status 0" [ $? = 0 ]
+LC_ALL=C sort -m -t: -k2,2n trabalho/comentada/parte-*.jsonl >comentada.jsonl
+confira "ENTRADA comentada: 43 linhas, n de 1 a 43 em ordem" \
+  [ "$(jq -r .n comentada.jsonl | tr '\n' ' ')" = "$(seq 1 43 | tr '\n' ' ')" ]
+confira "ENTRADA comentada: igual a um processo so" \
+  cmp -s comentada.jsonl <("$bin" --lote -j "$dir/entrada.txt")
 termine

@@ -87,9 +87,12 @@ int rode()
     }
     const long long graos = graos_de(m, n);
     int nunca = m * n - ativas - a;
-    std::printf("\nTabuleiro %d x %d, %lld graos.\n", m, n, graos);
+    const long long lidos = aberta ? iniciais : graos;
+    std::printf("\nTabuleiro %d x %d, %lld %s.\n", m, n, lidos, lidos == 1 ? "grao" : "graos");
     if (aberta)
-        std::printf("Borda aberta: %lld graos cairam do tabuleiro.\n", iniciais - graos);
+        std::printf("Borda aberta: %lld %s do tabuleiro e %lld %s nele.\n", iniciais - graos,
+                    iniciais - graos == 1 ? "grao caiu" : "graos cairam", graos,
+                    graos == 1 ? "grao ficou" : "graos ficaram");
     std::printf("Simulacao encerrada no instante %d.\n", instante + 1);
     std::printf("Total de espalhamentos ao longo do processo: %lld\n", total);
     std::printf("Total de casas que nunca foram ativadas: %d (%.1f%%)\n", nunca,
