@@ -116,8 +116,7 @@ TEST(Simule, GraosSeConservam)
             feche_saida(ex.con);
         });
         EXPECT_EQ(total_matriz(t, m, n), antes);
-        const char *graos = antes == 1 ? " grao.\n" : " graos.\n";
-        EXPECT_NE(s.find(", " + std::to_string(antes) + graos), std::string::npos);
+        EXPECT_NE(s.find(", " + std::to_string(antes) + " graos.\n"), std::string::npos);
     }
 }
 

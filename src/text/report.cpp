@@ -117,8 +117,8 @@ void imprima(Console &con, const char *formato, ...)
 
 void relate_tabuleiro(Console &con, std::int32_t m, std::int32_t n, std::int64_t graos)
 {
-    imprima(con, "\nTabuleiro %d x %d, %lld %s.\n", m, n, static_cast<long long>(graos),
-            graos == 1 ? "grao" : "graos");
+    // The line's bytes are the contract, "1 graos" included.
+    imprima(con, "\nTabuleiro %d x %d, %lld graos.\n", m, n, static_cast<long long>(graos));
 }
 
 void relate_borda_aberta(Console &con, std::int64_t perdidos, std::int64_t restantes)

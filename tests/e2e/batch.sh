@@ -54,8 +54,7 @@ assert len(linhas) == len(texto) == int(sys.argv[1])
 for linha, t in zip(linhas, texto):
     o = json.loads(linha)
     assert list(o) == chaves, list(o)
-    assert "Tabuleiro %d x %d, %d %s." % (o["linhas"], o["colunas"], o["graos"],
-                                          "grao" if o["graos"] == 1 else "graos") in t
+    assert "Tabuleiro %d x %d, %d graos." % (o["linhas"], o["colunas"], o["graos"]) in t
     assert "encerrada no instante %d." % o["instante"] in t
     assert "processo: %d\n" % o["espalhamentos"] in t
     assert "ativadas: %d (" % o["nunca_ativadas"] in t

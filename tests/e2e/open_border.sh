@@ -97,7 +97,8 @@ confira "gotas na borda aberta: resumo, 20 cairam e 20 ficaram" grep -qx 'Borda 
 printf '8 8 -1' | "$bin" -b aberta -G 500 --semente=2 --avalanches >gotas.jsonl
 confira "avalanches na borda aberta: uma linha por gota" [ "$(grep -c '^{"gota":' gotas.jsonl)" = 500 ]
 
-# The summary's counts of one grain are singular, and the first line gives the grains read
+# The open border's counts of one grain are singular (the first line keeps its fixed
+# "N graos"), and the first line gives the grains read
 # (the open border's second the grains lost and left), text and JSON alike; graos is what a
 # closed run gives.
 while IFS='|' read -r entrada opcoes primeira borda json; do
@@ -107,12 +108,12 @@ while IFS='|' read -r entrada opcoes primeira borda json; do
   confira "um grao: $entrada $opcoes: $json" grep -q "$json" <(echo "$entrada" | "$bin" -j $opcoes)
 done <<'CASOS'
 1 1 0 0 5 -1|-b aberta|Tabuleiro 1 x 1, 5 graos.|Borda aberta: 4 graos cairam do tabuleiro e 1 grao ficou nele.|"graos":5,.*"perdidos":4,"restantes":1}$
-1 1 0 0 1 -1||Tabuleiro 1 x 1, 1 grao.||"graos":1,
+1 1 0 0 1 -1||Tabuleiro 1 x 1, 1 graos.||"graos":1,
 1 2 0 0 5 -1|-b aberta|Tabuleiro 1 x 2, 5 graos.|Borda aberta: 3 graos cairam do tabuleiro e 2 graos ficaram nele.|"graos":5,.*"perdidos":3,"restantes":2}$
 1 1 0 0 4 -1|-b aberta|Tabuleiro 1 x 1, 4 graos.|Borda aberta: 4 graos cairam do tabuleiro e 0 graos ficaram nele.|"perdidos":4,"restantes":0}$
 3 3 0 0 1 -1|-b aberta -G 1 --onde=0,0|Tabuleiro 3 x 3, 2 graos.|Borda aberta: 0 graos cairam do tabuleiro e 2 graos ficaram nele.|"graos":2,.*"restantes":2,"gotas":1
 1 1 -1|-b aberta -G 5|Tabuleiro 1 x 1, 5 graos.|Borda aberta: 4 graos cairam do tabuleiro e 1 grao ficou nele.|"graos":5,.*"perdidos":4,"restantes":1,"gotas":5
-3 3 -1|-G 1|Tabuleiro 3 x 3, 1 grao.||"graos":1,
+3 3 -1|-G 1|Tabuleiro 3 x 3, 1 graos.||"graos":1,
 CASOS
 
 # The last grain on each border: on the closed border one whose area is every cell never

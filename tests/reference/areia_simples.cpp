@@ -88,7 +88,7 @@ int rode()
     const long long graos = graos_de(m, n);
     int nunca = m * n - ativas - a;
     const long long lidos = aberta ? iniciais : graos;
-    std::printf("\nTabuleiro %d x %d, %lld %s.\n", m, n, lidos, lidos == 1 ? "grao" : "graos");
+    std::printf("\nTabuleiro %d x %d, %lld graos.\n", m, n, lidos);
     if (aberta)
         std::printf("Borda aberta: %lld %s do tabuleiro e %lld %s nele.\n", iniciais - graos,
                     iniciais - graos == 1 ? "grao caiu" : "graos cairam", graos,
