@@ -48,7 +48,7 @@ double leia_tabuleiro(const char *nome, Memoria &mem, bool &ok)
     Tabuleiro tab = casas;
     std::int32_t m = 0;
     std::int32_t n = 0;
-    Fonte fonte{f, nome, 1, 0, 0, 0};
+    Fonte fonte{f, nome, 1, 0, 0, 0, nullptr};
     ok = f != nullptr && leia_configuracao(tab, mem, m, n, fonte, stderr);
     if (f != nullptr)
         std::fclose(f);

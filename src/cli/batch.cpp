@@ -91,7 +91,7 @@ bool pule_configuracao(Execucao &ex, Fonte &f, Tabuleiro &tab, Memoria &mem, Ret
 
 int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
 {
-    Fonte f{entrada, nome, 1, 0, 0, 0};
+    Fonte f{entrada, nome, 1, 0, 0, 0, &ex};
     const volatile std::sig_atomic_t *parada = nullptr;
     alignas(64) Casas casas;
     Memoria memoria; // boards larger than DIM_MAX a side, kept for the next one

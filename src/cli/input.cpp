@@ -10,6 +10,8 @@ bool leia_entrada(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n
         return leia_configuracao(tab, mem, m, n, f, erros);
     if (!leia_dimensoes_sozinhas(m, n, f, erros))
         return false;
+    if (!memoria_basta(mem, f, m, n, erros))
+        return false;
     if ((m > DIM_MAX || n > DIM_MAX) && !aloque_tabuleiro(mem, tab, m, n)) {
         avise(erros, "memoria insuficiente para um tabuleiro de %d x %d (%zu bytes)", m, n,
               bytes_do_tabuleiro(m, n));

@@ -144,7 +144,7 @@ int rode(const Opcoes &op, Execucao &ex)
     std::int32_t n = 0;
     if (!op.json && !op.avalanches)
         mostre_banner(ex.con);
-    Fonte f{entrada, op.arquivo, 1, 0, 0, 0};
+    Fonte f{entrada, op.arquivo, 1, 0, 0, 0, &ex};
     const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr);
     if (entrada != stdin)
         std::fclose(entrada);

@@ -462,6 +462,8 @@ bool reserve(Tabuleiro &tab, Memoria &mem, std::int32_t m, std::int32_t n, const
 {
     if (m <= DIM_MAX && n <= DIM_MAX)
         return true;
+    if (!memoria_basta(mem, f, m, n, erros))
+        return false;
     if ((f.bytes_max == 0 || bytes_do_tabuleiro(m, n) <= f.bytes_max) &&
         aloque_tabuleiro(mem, tab, m, n))
         return true;

@@ -1,12 +1,18 @@
 #include "cli/reader.h"
 
+#include "cli/fast_reader.h"
 #include "cli/npy.h"
+#include "files/map.h"
+#include "files/memory.h"
+#include "run/run.h"
+#include "step/step.h"
 #include "text/report.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -15,6 +21,8 @@ constexpr std::int32_t SENTINELA = -1;
 constexpr std::size_t TEXTO_MAX = 40;  // of a bad token, shown in its message
 constexpr std::size_t OLHAR_ALEM = 64; // read past that in a number already out of range
 constexpr std::int64_t LIMITE = std::int64_t{INT32_MAX} + 1;
+// Less text than this is read sooner by one thread than threads can be started.
+constexpr std::size_t TEXTO_PARALELO = std::size_t{64} << 10;
 
 struct Leitor {
     std::FILE *entrada;
@@ -193,17 +201,19 @@ bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
     return false;
 }
 
-// A board up to DIM_MAX a side stays where it is; a larger one is allocated once, here.
+// A board up to DIM_MAX a side stays where it is; a larger one is allocated once, here, when
+// the machine has room for it and for the run.
 bool reserve_tabuleiro(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t m, std::int32_t n,
-                       std::size_t bytes_max)
+                       const Fonte &f)
 {
     if (m <= DIM_MAX && n <= DIM_MAX)
         return true;
-    if ((bytes_max == 0 || bytes_do_tabuleiro(m, n) <= bytes_max) &&
-        aloque_tabuleiro(mem, tab, m, n))
+    const std::size_t bytes = bytes_do_tabuleiro(m, n);
+    if (!memoria_basta(mem, f, m, n, l.erros))
+        return false;
+    if ((f.bytes_max == 0 || bytes <= f.bytes_max) && aloque_tabuleiro(mem, tab, m, n))
         return true;
-    avise(l.erros, "memoria insuficiente para um tabuleiro de %d x %d (%zu bytes)", m, n,
-          bytes_do_tabuleiro(m, n));
+    avise(l.erros, "memoria insuficiente para um tabuleiro de %d x %d (%zu bytes)", m, n, bytes);
     return false;
 }
 
@@ -273,6 +283,34 @@ bool leia_casas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
     return false;
 }
 
+// A large board's cells straight from the file mapped, on threads, when the input is a regular
+// file and its text plain; false when they are to be read one character at a time (the board
+// zeroed again, and the input still where the dimensions left it: the mapping does not move it).
+bool leia_casas_mapeadas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t n)
+{
+    if (l.numero != 0 || (m <= DIM_MAX && n <= DIM_MAX))
+        return false;
+    const off_t onde_esta = ftello(l.entrada);
+    Mapeado mapa;
+    if (onde_esta < 0 || !mapeie(mapa, fileno(l.entrada), onde_esta) || mapa.tam < TEXTO_PARALELO)
+        return false;
+    if (leia_casas_em_paralelo(mapa.p, mapa.tam, tab, m, n, linhas_de_execucao_padrao()))
+        return true;
+    zere_matriz(tab, m, n);
+    return false;
+}
+
+// The program's own text: the dimensions, then the triples up to the -1.
+bool leia_texto(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
+                const Fonte &f)
+{
+    if (!leia_dimensoes(l, m, n) || !reserve_tabuleiro(l, tab, mem, m, n, f))
+        return false;
+    if (m <= DIM_MAX && n <= DIM_MAX) // an allocated board comes zeroed
+        zere_matriz(tab, m, n);
+    return leia_casas_mapeadas(l, tab, m, n) || leia_casas(l, tab, m, n);
+}
+
 } // namespace
 
 bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
@@ -280,25 +318,22 @@ bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, st
                                const char *nome)
 {
     mostre_banner(saida);
-    Fonte f{entrada, nome, 1, 0, 0, 0};
+    Fonte f{entrada, nome, 1, 0, 0, 0, nullptr};
     return leia_configuracao(tab, mem, m, n, f, erros);
 }
 
 bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros)
 {
-    // numpy's magic string starts with a byte no text configuration can start with.
+    // Where the input's format is told from its first bytes: numpy's magic string starts with
+    // a byte no text configuration can start with.
     const int primeiro = getc_unlocked(f.entrada);
     if (primeiro == PRIMEIRO_BYTE_NPY)
         return leia_npy(tab, mem, m, n, f, erros);
     if (primeiro != EOF)
         std::ungetc(primeiro, f.entrada);
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
-    bool ok = leia_dimensoes(l, m, n) && reserve_tabuleiro(l, tab, mem, m, n, f.bytes_max);
-    if (ok) {
-        zere_matriz(tab, m, n);
-        ok = leia_casas(l, tab, m, n);
-    }
+    const bool ok = leia_texto(l, tab, mem, m, n, f);
     f.linha = l.linha;
     return ok;
 }
@@ -326,6 +361,63 @@ bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FI
     }
     f.linha = l.linha;
     return ok;
+}
+
+namespace {
+
+// AREIA_MEMORIA: bytes, or K, M, G or T of 1024s of them; false when it is not such a size.
+bool tamanho_dado(const char *texto, std::int64_t &bytes)
+{
+    char *fim = nullptr;
+    errno = 0;
+    const unsigned long long v = std::strtoull(texto, &fim, 10);
+    const char *unidades = "KMGT";
+    const char *u = *fim != '\0' ? std::strchr(unidades, *fim) : nullptr;
+    const int deslocamento = u != nullptr ? 10 * static_cast<int>(u - unidades + 1) : 0;
+    const bool valido = fim != texto && *texto >= '0' && *texto <= '9' && errno == 0 &&
+                        (*fim == '\0' || (u != nullptr && fim[1] == '\0'));
+    if (!valido || v > (static_cast<unsigned long long>(INT64_MAX) >> deslocamento))
+        return false;
+    bytes = static_cast<std::int64_t>(v << deslocamento);
+    return true;
+}
+
+// What the machine can give: AREIA_MEMORIA when set, else what it says (read under
+// AREIA_RAIZ_DO_SISTEMA, which the tests point at files of their own). -1: unknown; -2: bad.
+std::int64_t memoria_da_maquina(std::FILE *erros)
+{
+    const char *dado = std::getenv("AREIA_MEMORIA");
+    std::int64_t bytes = -1;
+    if (dado == nullptr) {
+        const char *raiz = std::getenv("AREIA_RAIZ_DO_SISTEMA");
+        return memoria_disponivel(raiz != nullptr ? raiz : "");
+    }
+    if (tamanho_dado(dado, bytes))
+        return bytes;
+    avise(erros, "AREIA_MEMORIA=\"%s\" nao e um tamanho: esperava bytes, ou K, M, G ou T deles",
+          escapado(dado).c);
+    return -2;
+}
+
+} // namespace
+
+bool memoria_basta(const Memoria &mem, const Fonte &f, std::int32_t m, std::int32_t n,
+                   std::FILE *erros)
+{
+    const std::size_t tabuleiro = bytes_do_tabuleiro(m, n);
+    const std::size_t bytes = (mem.bytes >= tabuleiro ? 0 : tabuleiro) +
+                              (f.corrida != nullptr ? bytes_a_reservar(*f.corrida, m, n) : 0);
+    if ((m <= DIM_MAX && n <= DIM_MAX) || bytes == 0)
+        return true;
+    const std::int64_t tem = memoria_da_maquina(erros);
+    if (tem == -1 || (tem >= 0 && bytes <= static_cast<std::uint64_t>(tem)))
+        return true;
+    if (tem >= 0)
+        avise(erros,
+              "memoria insuficiente para um tabuleiro de %d x %d: a execucao precisa de %zu bytes "
+              "e a maquina tem %lld disponiveis",
+              m, n, bytes, static_cast<long long>(tem));
+    return false;
 }
 
 void mostre_banner(std::FILE *saida)

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+struct Execucao;
+
 void mostre_banner(std::FILE *saida);
 void mostre_banner(Console &con);
 
@@ -26,7 +28,16 @@ struct Fonte {
     std::int64_t numero;   // of the configuration being read, from 1; 0 outside a batch
     int erro;              // errno of a failed read, 0 while none
     std::size_t bytes_max; // of a board allocated for the input; 0: as much as memory allows
+    // The run the board is read for: what it will allocate is checked, with the board, against
+    // the memory the machine has before the board is allocated. Null: the board alone.
+    const Execucao *corrida;
 };
+
+// Whether the machine can give what a large m x n board and its run (f.corrida) still need
+// beyond mem (AREIA_MEMORIA, when set, is taken as what it has); told on erros when not, or
+// when AREIA_MEMORIA is not a size.
+bool memoria_basta(const Memoria &mem, const Fonte &f, std::int32_t m, std::int32_t n,
+                   std::FILE *erros);
 
 // One configuration, with no banner; messages name the file, the configuration's number (in a
 // batch) and the line.

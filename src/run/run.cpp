@@ -429,6 +429,12 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
     return false;
 }
 
+std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n)
+{
+    const bool feito = ex.espaco.m == m && ex.espaco.n == n;
+    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n);
+}
+
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     if (!reserve_execucao(ex, tab, m, n)) {

@@ -58,6 +58,9 @@ bool mostra_o_inicio(const Opcoes &op);
 // Works out and allocates what a run of an m x n board needs, before it starts; false, having
 // told why, when the memory cannot be had.
 bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
+// The bytes reserve_execucao has yet to allocate for m x n: 0 up to DIM_MAX a side and when
+// they are held already.
+std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n);
 
 // On return tab holds the last state computed.
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *dados, std::size_t tam
     std::int32_t m = 0;
     std::int32_t n = 0;
     // Large boards are read, up to a few megabytes, so that the RSS limit holds.
-    Fonte f{entrada, nullptr, 1, 0, 0, std::size_t{1} << 22};
+    Fonte f{entrada, nullptr, 1, 0, 0, std::size_t{1} << 22, nullptr};
     if (leia_configuracao(tab, mem, m, n, f, nullptr) && pequeno(tab, m, n)) {
         Execucao ex;
         prepare_execucao(ex, nulo, nullptr);
