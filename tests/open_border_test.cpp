@@ -3,11 +3,13 @@
 #include "helpers.h"
 #include "reference/simples.h"
 #include "run/run.h"
+#include "step/identity.h"
 #include "step/open_sweep.h"
 #include "step/step.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -151,6 +153,37 @@ TEST(BordaAberta, AssentamentoIgualAoSimples)
         EXPECT_EQ(std::vector<std::int64_t>(cel.begin(), cel.end()), v) << caso;
         EXPECT_EQ(std::vector<std::int64_t>(odo.begin(), odo.end()), odo_simples) << caso;
     }
+}
+
+// A stop is read between rounds, by every band alike: a stop already asked ends the settling
+// after its first round, on any number of threads, and the identity gives up; none, the same
+// settling as without the pointer.
+TEST(BordaAberta, AssentamentoParaQuandoPedido)
+{
+    const int m = 120;
+    const int n = 90;
+    for (std::int32_t fios : {1, 3, 8}) {
+        for (const std::sig_atomic_t pedido : {0, SIGTERM}) {
+            std::vector<std::int32_t> cel(static_cast<std::size_t>(m * n), 6);
+            std::vector<std::int32_t> livre(cel);
+            const volatile std::sig_atomic_t parada = pedido;
+            const Assentamento a = assente_aberto(Tabuleiro(cel.data(), n, m),
+                                                  Tabuleiro(nullptr, 0, 0), m, n, fios, &parada);
+            const Assentamento b =
+                assente_aberto(Tabuleiro(livre.data(), n, m), Tabuleiro(nullptr, 0, 0), m, n, fios);
+            EXPECT_EQ(a.parada, pedido != 0) << fios;
+            EXPECT_FALSE(b.parada);
+            if (pedido == 0) {
+                EXPECT_EQ(cel, livre) << fios;
+            } else {
+                EXPECT_EQ(a.rodadas, 1) << fios;
+                EXPECT_LT(a.disparos, b.disparos) << fios;
+            }
+        }
+    }
+    std::vector<std::int32_t> e(static_cast<std::size_t>(m * n), 0);
+    const volatile std::sig_atomic_t parada = SIGINT;
+    EXPECT_FALSE(calcule_identidade(Tabuleiro(e.data(), n, m), m, n, 4, nullptr, &parada));
 }
 
 // The burning test: the board of threes is recurrent, the empty board and a board with one

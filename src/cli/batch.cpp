@@ -32,12 +32,13 @@ void pare_entre_configuracoes(Execucao &ex, const volatile std::sig_atomic_t *pa
 }
 
 bool leia_proxima(Execucao &ex, Fonte &f, Tabuleiro &tab, Memoria &mem, std::int32_t &m,
-                  std::int32_t &n)
+                  std::int32_t &n, const volatile std::sig_atomic_t *&parada)
 {
     if (!ex.op.json)
         mostre_banner(ex.con);
     f.numero = ex.numero;
-    return leia_entrada(tab, mem, m, n, f, ex.op, ex.con.erros) && reserve_execucao(ex, tab, m, n);
+    return leia_entrada(tab, mem, m, n, f, ex.op, ex.con.erros, parada) &&
+           reserve_execucao(ex, tab, m, n);
 }
 
 // With --parte, the configurations numbered parte modulo partes; every one without it.
@@ -110,7 +111,11 @@ int rode_lote(Execucao &ex, std::FILE *entrada, const char *nome)
             continue;
         }
         reinicie(ex, k);
-        if (!leia_proxima(ex, f, tab, memoria, m, n)) {
+        if (!leia_proxima(ex, f, tab, memoria, m, n, parada)) {
+            ex.parada = parada;
+            ex.na_identidade = ex.op.identidade;
+            if (pare_se_pedido(ex)) // during the identity
+                morra_pelo_sinal(ex.sinal);
             status = 1;
             break;
         }

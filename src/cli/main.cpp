@@ -85,8 +85,9 @@ std::FILE *abra_entrada(const Opcoes &op)
     return f;
 }
 
-// giflib takes at most 65535 pixels a side.
-bool animacao_cabe(const Opcoes &op, std::int32_t m_tab, std::int32_t n_tab, Console &con)
+// giflib takes at most 65535 pixels a side: a usage error, told before anything is written.
+// Its frames are of the window, when there is one.
+bool animacao_cabe(const Opcoes &op, std::int32_t m_tab, std::int32_t n_tab)
 {
     constexpr std::int64_t LADO_MAX = 65535;
     const Caixa a = area_desenhada(op.janela, m_tab, n_tab);
@@ -98,10 +99,11 @@ bool animacao_cabe(const Opcoes &op, std::int32_t m_tab, std::int32_t n_tab, Con
     const std::int64_t largura = std::int64_t{n} * zoom;
     if (op.animacao == nullptr || (altura <= LADO_MAX && largura <= LADO_MAX))
         return true;
-    avise(con,
+    avise(stderr,
           "animacao de %lld x %lld pixels: o GIF vai ate %lld pixels por lado (use um -z menor)",
           static_cast<long long>(largura), static_cast<long long>(altura),
           static_cast<long long>(LADO_MAX));
+    std::fputs("Tente 'areia --ajuda' para mais informacoes.\n", stderr);
     return false;
 }
 
@@ -114,6 +116,26 @@ bool janela_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
     avise(con, "a janela de %d x %d a partir da casa (%d, %d) sai do tabuleiro de %d x %d",
           a.i1 - a.i0, a.j1 - a.j0, a.i0, a.j0, m, n);
     return false;
+}
+
+// With a GIF the banner waits for the dimensions: an animation too large for them is a usage
+// error, and a usage error writes nothing.
+struct Abertura {
+    const Opcoes *op;
+    Console *con;
+    bool grande_demais;
+};
+
+bool abra_com_as_dimensoes(void *contexto, bool lidas, std::int32_t m, std::int32_t n)
+{
+    Abertura &a = *static_cast<Abertura *>(contexto);
+    if (lidas && !animacao_cabe(*a.op, m, n)) {
+        a.grande_demais = true;
+        return false;
+    }
+    if (!a.op->json && !a.op->avalanches)
+        mostre_banner(*a.con);
+    return true;
 }
 
 int rode(const Opcoes &op, Execucao &ex)
@@ -142,19 +164,24 @@ int rode(const Opcoes &op, Execucao &ex)
     Memoria memoria; // a board larger than DIM_MAX a side
     std::int32_t m = 0;
     std::int32_t n = 0;
-    if (!op.json && !op.avalanches)
-        mostre_banner(ex.con);
     Fonte f{entrada, op.arquivo, 1, 0, 0, 0, &ex};
-    const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr);
+    Abertura abertura{&op, &ex.con, false};
+    if (op.animacao != nullptr) {
+        f.ao_ler_dimensoes = abra_com_as_dimensoes;
+        f.contexto = &abertura;
+    } else if (!op.json && !op.avalanches) {
+        mostre_banner(ex.con);
+    }
+    const bool lido = leia_entrada(tab, memoria, m, n, f, op, stderr, ex.parada);
     if (entrada != stdin)
         std::fclose(entrada);
+    ex.na_identidade = op.identidade;
+    if (!lido && pare_se_pedido(ex)) // during the identity
+        morra_pelo_sinal(ex.sinal);
+    ex.na_identidade = false;
     if (!lido || !janela_cabe(op, m, n, ex.con) || !reserve_execucao(ex, tab, m, n)) {
         feche_saida(ex.con);
-        return 1;
-    }
-    if (!animacao_cabe(op, m, n, ex.con)) {
-        feche_saida(ex.con);
-        return 2;
+        return abertura.grande_demais ? 2 : 1;
     }
     avise_do_volume(op, tab, m, n, ex.con);
     // A driven run shows its piles by grain, from the configuration read once settled.
@@ -163,7 +190,8 @@ int rode(const Opcoes &op, Execucao &ex)
         mostre_matriz(ex.con, tab, m, n);
     }
     // Only now: while the configuration is read, Ctrl-C simply ends the program.
-    ex.parada = capture_pedidos_de_parada();
+    if (ex.parada == nullptr)
+        ex.parada = capture_pedidos_de_parada();
     if (ex.con.erro == 0)
         simule(tab, m, n, ex);
     pare_se_pedido(ex);

@@ -484,10 +484,13 @@ bool leia_npy(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fo
               std::FILE *erros)
 {
     Npy a{};
-    if (!leia_cabecalho(f, a, erros))
+    const bool lidas = leia_cabecalho(f, a, erros);
+    m = lidas ? static_cast<std::int32_t>(a.forma[0]) : 0;
+    n = lidas ? static_cast<std::int32_t>(a.forma[1]) : 0;
+    if (f.ao_ler_dimensoes != nullptr && !f.ao_ler_dimensoes(f.contexto, lidas, m, n))
         return false;
-    m = static_cast<std::int32_t>(a.forma[0]);
-    n = static_cast<std::int32_t>(a.forma[1]);
+    if (!lidas)
+        return false;
     if (!reserve(tab, mem, m, n, f, erros))
         return false;
     // Every live cell is written: no zeroing first.

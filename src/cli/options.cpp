@@ -64,19 +64,20 @@ constexpr option LONGAS[] = {
     {nullptr, 0, nullptr, 0},
 };
 
-// As strict as the configuration's numbers: an optional sign and decimal digits, in range.
-bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
+// As strict as the configuration's numbers: an optional sign and decimal digits, in range,
+// from texto up to fim (leading zeros of any length).
+bool leia_inteiro(const char *texto, const char *fim, std::int32_t menor, std::int32_t &v)
 {
-    const char *p = texto + (*texto == '+' || *texto == '-' ? 1 : 0);
-    if (*p == '\0')
+    const char *p = texto + (texto < fim && (*texto == '+' || *texto == '-') ? 1 : 0);
+    if (p == fim)
         return false;
     std::int64_t valor = 0;
-    for (; *p >= '0' && *p <= '9'; p++) {
+    for (; p < fim && *p >= '0' && *p <= '9'; p++) {
         valor = valor * 10 + (*p - '0');
         if (valor > INT32_MAX)
             return false;
     }
-    if (*p != '\0')
+    if (p != fim)
         return false;
     if (*texto == '-')
         valor = -valor;
@@ -84,6 +85,11 @@ bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
         return false;
     v = static_cast<std::int32_t>(valor);
     return true;
+}
+
+bool leia_inteiro(const char *texto, std::int32_t menor, std::int32_t &v)
+{
+    return leia_inteiro(texto, texto + std::strlen(texto), menor, v);
 }
 
 bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t menor,
@@ -101,15 +107,9 @@ bool leia_numero_da_opcao(const char *nome, const char *texto, std::int32_t meno
 bool leia_onde(const char *texto, Opcoes &op, std::FILE *erros)
 {
     const char *virgula = std::strchr(texto, ',');
-    char linha[16] = "";
-    const auto tam = virgula != nullptr ? static_cast<std::size_t>(virgula - texto) : 0;
     std::int32_t i = -1;
     std::int32_t j = -1;
-    if (virgula != nullptr && tam < sizeof linha) {
-        std::memcpy(linha, texto, tam);
-        linha[tam] = '\0';
-    }
-    if (virgula != nullptr && tam < sizeof linha && leia_inteiro(linha, 0, i) &&
+    if (virgula != nullptr && leia_inteiro(texto, virgula, 0, i) &&
         leia_inteiro(virgula + 1, 0, j) && i < DIM_LIMITE && j < DIM_LIMITE) {
         op.onde_i = i;
         op.onde_j = j;

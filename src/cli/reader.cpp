@@ -201,6 +201,15 @@ bool leia_dimensoes(Leitor &l, std::int32_t &m, std::int32_t &n)
     return false;
 }
 
+// The dimensions read, and passed by the caller's check.
+bool dimensoes_aceitas(Leitor &l, const Fonte &f, std::int32_t &m, std::int32_t &n)
+{
+    const bool lidas = leia_dimensoes(l, m, n);
+    if (f.ao_ler_dimensoes != nullptr && !f.ao_ler_dimensoes(f.contexto, lidas, m, n))
+        return false;
+    return lidas;
+}
+
 // A board up to DIM_MAX a side stays where it is; a larger one is allocated once, here, when
 // the machine has room for it and for the run.
 bool reserve_tabuleiro(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t m, std::int32_t n,
@@ -304,7 +313,7 @@ bool leia_casas_mapeadas(Leitor &l, Tabuleiro tab, std::int32_t m, std::int32_t 
 bool leia_texto(Leitor &l, Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n,
                 const Fonte &f)
 {
-    if (!leia_dimensoes(l, m, n) || !reserve_tabuleiro(l, tab, mem, m, n, f))
+    if (!dimensoes_aceitas(l, f, m, n) || !reserve_tabuleiro(l, tab, mem, m, n, f))
         return false;
     if (m <= DIM_MAX && n <= DIM_MAX) // an allocated board comes zeroed
         zere_matriz(tab, m, n);
@@ -345,7 +354,7 @@ constexpr char BANNER[] = "Simulador de monte de areia\n";
 bool leia_dimensoes_sozinhas(std::int32_t &m, std::int32_t &n, Fonte &f, std::FILE *erros)
 {
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
-    bool ok = leia_dimensoes(l, m, n);
+    bool ok = dimensoes_aceitas(l, f, m, n);
     std::int32_t v = 0;
     const Lido r = ok ? leia_numero(l, v) : Lido::numero;
     if (ok && r == Lido::fim)

@@ -31,6 +31,10 @@ struct Fonte {
     // The run the board is read for: what it will allocate is checked, with the board, against
     // the memory the machine has before the board is allocated. Null: the board alone.
     const Execucao *corrida;
+    // Called once the dimensions are read (lidas: whether they could be), before any cell is
+    // read or anything allocated; false stops the reading there. May be null.
+    bool (*ao_ler_dimensoes)(void *contexto, bool lidas, std::int32_t m, std::int32_t n) = nullptr;
+    void *contexto = nullptr;
 };
 
 // Whether the machine can give what a large m x n board and its run (f.corrida) still need

@@ -191,6 +191,9 @@ bool feche_animacao(Animacao &a)
     a.aberta = false;
     if (a.erro == 0 && a.motivo == nullptr && esvazie(a.escritor) != 0)
         a.erro = a.escritor.erro;
+    // A GIF without an image is no animation (viewers refuse it): never given the name.
+    if (a.erro == 0 && a.motivo == nullptr && a.proximo == 0 && !a.direto)
+        a.motivo = "nenhum quadro foi mostrado";
     const bool ok = a.erro == 0 && a.motivo == nullptr;
     if (a.direto) {
         // What reached a device or a pipe cannot be taken back.

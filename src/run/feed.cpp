@@ -175,9 +175,11 @@ bool prepare_monte(Monte &mt, Tabuleiro tab, std::int32_t m, std::int32_t n)
         return false;
     preencha_vivas(mt.marca, m, n, -1);
     try {
+        // A cell is listed at most once an instant.
+        const auto casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
         mt.mudou.assign(static_cast<std::size_t>(m), Trecho{0, n});
-        mt.lista.reserve(64);
-        mt.proxima.reserve(64);
+        mt.lista.reserve(casas);
+        mt.proxima.reserve(casas);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -219,38 +221,75 @@ Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, 
     }
 }
 
-bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+namespace {
+
+std::int64_t positivos_de(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
-    // A settled pile holds at most 3 grains a cell, and the blocks never bring more than 2 x
-    // edges - cells on top: the whole positive part must fit a cell.
     std::int64_t positivos = 0;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             positivos += std::max(tab[i][j], 0);
+    return positivos;
+}
+
+// The positive part of a pile never grows past what it held and the grains added; the
+// relaxation wants twice any value to fit a cell.
+constexpr std::int64_t POSITIVOS_MAX = INT32_MAX / 2;
+
+} // namespace
+
+bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    // A settled pile holds at most 3 grains a cell; the grains go on in pieces that keep the
+    // positive part within POSITIVOS_MAX (many of them where negative cells take grains),
+    // each of at least 2 x edges - cells + 1 grains when this holds.
     const std::int64_t casas = static_cast<std::int64_t>(m) * n;
     const std::int64_t arestas = 2 * casas - m - n;
-    return positivos + 2 * arestas - casas + 1 <= INT32_MAX / 2;
+    return positivos_de(tab, m, n) + 2 * arestas - casas + 1 <= POSITIVOS_MAX;
+}
+
+bool reserve_blocos(Monte &mt)
+{
+    return aloque(mt.mem_copia, mt.copia, mt.m, mt.n) &&
+           aloque(mt.mem_copia_marca, mt.copia_marca, mt.m, mt.n);
 }
 
 namespace {
 
-// Copies of the pile and its marks, to go back to when a block turns out too many.
-struct Base {
-    Memoria mem_tab, mem_marca;
-    Tabuleiro tab{nullptr, 0, 0};
-    Tabuleiro marca{nullptr, 0, 0};
-};
-
-void guarde(Base &b, const Monte &mt)
+void guarde(Monte &mt)
 {
-    copie_matriz(mt.tab, b.tab, mt.m, mt.n);
-    copie_matriz(mt.marca, b.marca, mt.m, mt.n);
+    copie_matriz(mt.tab, mt.copia, mt.m, mt.n);
+    copie_matriz(mt.marca, mt.copia_marca, mt.m, mt.n);
 }
 
-void volte(const Base &b, Monte &mt)
+void volte(Monte &mt)
 {
-    copie_matriz(b.tab, mt.tab, mt.m, mt.n);
-    copie_matriz(b.marca, mt.marca, mt.m, mt.n);
+    copie_matriz(mt.copia, mt.tab, mt.m, mt.n);
+    copie_matriz(mt.copia_marca, mt.marca, mt.m, mt.n);
+}
+
+// Grains from feitas up to alvo on (i, j), in pieces each settled before the next (the same
+// pile: any order of topplings ends in it); false when one never settles or a stop came.
+// Each piece marks its topplings with the grain count it reaches, new to the marks.
+bool assente_ate(Monte &mt, std::int32_t i, std::int32_t j, std::int64_t feitas, std::int64_t alvo,
+                 Equipe &equipe, const volatile std::sig_atomic_t *parada, Limiar &r)
+{
+    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
+    std::int64_t espalhamentos = 0;
+    while (feitas < alvo) {
+        const std::int64_t teto = POSITIVOS_MAX - positivos_de(mt.tab, mt.m, mt.n);
+        const std::int64_t bloco = std::min(alvo - feitas, std::max<std::int64_t>(teto, 1));
+        feitas += bloco;
+        mt.tab[i][j] += static_cast<std::int32_t>(bloco);
+        const Relaxacao x = relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(feitas), mt.m, mt.n,
+                                   equipe, parada, bloco * 32 < casas);
+        r.parada = x.parada;
+        if (!x.assentou)
+            return false;
+        espalhamentos += x.espalhamentos;
+    }
+    r.espalhamentos += espalhamentos;
+    return true;
 }
 
 } // namespace
@@ -263,45 +302,41 @@ Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
     const std::int64_t casas = static_cast<std::int64_t>(m) * n;
     const std::int64_t arestas = 2 * casas - m - n;
     const std::int64_t total = total_matriz(mt.tab, m, n);
-    // Grains lo settle for sure, hi never: bisect, always from the pile of lo grains.
+    // Grains lo settle for sure, hi never: bisect, always from the pile of lo grains. Past
+    // INT32_MAX grains only that the count is passed matters: hi stops there.
+    constexpr std::int64_t ALEM = std::int64_t{INT32_MAX} + 1;
     std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
     std::int64_t hi = std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total);
     Limiar r{0, 0, false};
-    Base b;
-    if (!aloque(b.mem_tab, b.tab, m, n) || !aloque(b.mem_marca, b.marca, m, n)) {
+    assentadas = 0;
+    if (lo >= INT32_MAX) {
+        r.gota = ALEM;
+        return r;
+    }
+    hi = std::min(hi, ALEM);
+    if (!reserve_blocos(mt)) {
         r.gota = -1;
         return r;
     }
+    guarde(mt);              // a stop in the first block goes back to the pile read
     std::int64_t feitas = 0; // grains on the pile now
-    auto tente = [&](std::int64_t alvo) {
-        mt.tab[i][j] += static_cast<std::int32_t>(alvo - feitas);
-        const bool esparsa = (alvo - feitas) * 32 < casas;
-        const Relaxacao x = relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(alvo), m, n, equipe,
-                                   parada, esparsa);
-        r.parada = x.parada;
-        if (x.assentou) {
-            feitas = alvo;
-            r.espalhamentos += x.espalhamentos;
-        }
-        return x.assentou;
-    };
-    if (lo > 0 && !tente(lo))
-        return r; // only a stop: lo grains always settle
-    assentadas = lo;
-    guarde(b, mt);
+    if (lo > 0 && !assente_ate(mt, i, j, 0, lo, equipe, parada, r)) {
+        volte(mt); // only a stop: lo grains always settle
+        return r;
+    }
+    feitas = assentadas = lo;
+    guarde(mt);
     while (hi - lo > 1) {
         const std::int64_t meio = lo + (hi - lo) / 2;
-        if (tente(meio)) {
-            lo = meio;
-            assentadas = lo;
-            guarde(b, mt);
-        } else if (r.parada) {
-            volte(b, mt);
-            return r;
-        } else {
-            hi = meio;
-            volte(b, mt);
+        if (assente_ate(mt, i, j, feitas, meio, equipe, parada, r)) {
+            feitas = lo = assentadas = meio;
+            guarde(mt);
+            continue;
         }
+        volte(mt);
+        if (r.parada)
+            return r;
+        hi = meio;
     }
     r.gota = hi;
     return r;
@@ -357,6 +392,21 @@ void cresca_ocupada(Alimentacao &al, const Monte &mt)
     }
 }
 
+bool grande(const Monte &mt)
+{
+    return mt.m > DIM_MAX || mt.n > DIM_MAX;
+}
+
+// A table of any size: a large board's through the run's reserved row.
+void mostre_tabuleiro(Execucao &ex, const Tabuleiro &tab, const Monte &mt)
+{
+    if (grande(mt))
+        escreva_tabela_grande(tab, mt.m, mt.n, static_cast<char *>(ex.espaco.texto.p), &ex.con,
+                              nullptr);
+    else
+        mostre_matriz(ex.con, tab, mt.m, mt.n);
+}
+
 void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
 {
     cresca_ocupada(al, mt);
@@ -367,7 +417,10 @@ void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
                           gota == 0 ? "Configuracao inicial\nGota %lld:\n" : "\nGota %lld:\n",
                           static_cast<long long>(gota));
         copie(ex.con, titulo, static_cast<std::size_t>(k));
-        mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
+        if (grande(mt))
+            mostre_tabuleiro(ex, mt.tab, mt);
+        else
+            mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
     }
     if (ex.quadros.ativos) {
         mude_escala(ex.quadros, mt.tab, mt.m, mt.n);
@@ -395,7 +448,8 @@ void escreva_avalanche(Console &con, std::int64_t gota, std::int32_t i, std::int
 // the end.
 bool mostra_agora(const Opcoes &op, std::int64_t gota)
 {
-    return op.a_cada > 0 && gota % op.a_cada == 0 && (op.gotas == 0 || gota < op.gotas);
+    return op.a_cada > 0 && gota % op.a_cada == 0 && gota >= op.desde &&
+           (op.gotas == 0 || gota < op.gotas);
 }
 
 bool eh_a_ultima(const Opcoes &op, const Avalanche &a, std::int64_t gota)
@@ -417,11 +471,21 @@ bool chegou_ao_fim_do_contador(Execucao &ex, const Avalanche &a, std::int64_t go
     return true;
 }
 
-// The pile the last grain falls on, with the grain: instant 0 of its run, for the cycle.
+// The pile the last grain falls on, with the grain: instant 0 of its run, for the cycle; and
+// the search's boards.
 struct Inicio {
     Memoria mem;
     Tabuleiro tab{nullptr, 0, 0};
+    BuscaDeCiclo busca;
+    Memoria mem_livre;
+    Tabuleiro livre{nullptr, 0, 0};
 };
+
+bool reserve_inicio(Inicio &in, std::int32_t m, std::int32_t n)
+{
+    return aloque(in.mem, in.tab, m, n) && prepare_busca(in.busca, m, n) &&
+           aloque(in.mem_livre, in.livre, m, n);
+}
 
 // Grains one at a time, until the last one; false when the run was cut short.
 bool alimente_uma_a_uma(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
@@ -467,14 +531,13 @@ bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
     ex.em_blocos = true;
     const Limiar l = ache_limiar(mt, i, j, equipe, ex.parada, assentadas);
     ex.gota = assentadas + 1;
-    if (l.parada)
-        return false;
-    ex.em_blocos = false;
-    if (l.gota < 0) {
-        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", mt.m, mt.n);
-        ex.interrompida = true;
+    if (l.parada) {
+        // The pile is that of the grains known to settle: shown as theirs.
+        al.gota = assentadas;
+        std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, mt.n});
         return false;
     }
+    ex.em_blocos = false;
     if (l.gota > INT32_MAX) {
         avise(ex.con, "limite de %d gotas atingido; simulacao interrompida", INT32_MAX);
         ex.interrompida = true;
@@ -498,18 +561,12 @@ bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
 
 // After the last grain's infinite verdict: whole-board instants until a configuration repeats
 // (Brent), or the limit; then the transient from the grain's instant 0. False when stopped.
-bool busque_o_ciclo(Alimentacao &al, Monte &mt, const Inicio &inicio, Execucao &ex)
+bool busque_o_ciclo(Alimentacao &al, Monte &mt, Inicio &inicio, Execucao &ex)
 {
     const std::int32_t m = mt.m;
     const std::int32_t n = mt.n;
-    const std::unique_ptr<BuscaDeCiclo> b(new (std::nothrow) BuscaDeCiclo);
-    Memoria mem_livre;
-    Tabuleiro livre(nullptr, 0, 0);
-    if (b == nullptr || !prepare_busca(*b, m, n) || !aloque(mem_livre, livre, m, n)) {
-        avise(ex.con, "memoria insuficiente para a busca do ciclo de um tabuleiro %d x %d", m, n);
-        ex.interrompida = true;
-        return false;
-    }
+    BuscaDeCiclo *b = &inicio.busca;
+    Tabuleiro livre = inicio.livre;
     Equipe equipe;
     prepare_equipe(equipe, linhas_para(m, n));
     al.em_ciclo = true;
@@ -657,18 +714,16 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
             static_cast<long long>(nunca),
             100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
     relate_desfecho(s, al, ex.op.limite);
-    mostre_matriz(s, mt.tab, mt.m, mt.n);
+    mostre_tabuleiro(ex, mt.tab, mt);
     imprima(s, "Primeiro instante de ativacao de cada casa na gota %lld:\n",
             static_cast<long long>(al.gota));
-    Memoria mem;
-    Tabuleiro ativ(nullptr, 0, 0);
-    if (!aloque(mem, ativ, mt.m, mt.n)) {
-        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", mt.m, mt.n);
-        ex.interrompida = true;
-        return;
-    }
+    // The plain run's activation board, reserved with the run, serves here.
+    alignas(64) Casas ativ_fixo;
+    Tabuleiro ativ = ativ_fixo;
+    if (grande(mt))
+        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(mt.n), mt.m);
     ative_da_ultima(mt, al.gota, ativ);
-    mostre_matriz(s, ativ, mt.m, mt.n);
+    mostre_tabuleiro(ex, ativ, mt);
 }
 
 // The last pile, into the file of --salve.
@@ -712,33 +767,71 @@ bool rode_as_gotas(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
     return alimente_uma_a_uma(al, mt, inicio, ex);
 }
 
+// Everything the run needs, had before its instant 0; false, having told why, when it cannot.
+bool reserve_alimentacao(std::unique_ptr<Monte> &mt, std::unique_ptr<Inicio> &inicio, Tabuleiro tab,
+                         std::int32_t m, std::int32_t n, Execucao &ex)
+{
+    mt.reset(new (std::nothrow) Monte);
+    if (ex.op.ciclo)
+        inicio.reset(new (std::nothrow) Inicio);
+    if (mt != nullptr && prepare_monte(*mt, tab, m, n) &&
+        (!sao_blocos_possiveis(ex.op, ex.quadros) || reserve_blocos(*mt)) &&
+        (!ex.op.ciclo || (inicio != nullptr && reserve_inicio(*inicio, m, n))))
+        return true;
+    avise(ex.con, "memoria insuficiente para a simulacao de um tabuleiro de %d x %d (%zu bytes)", m,
+          n, bytes_da_alimentacao(ex, m, n));
+    ex.interrompida = true;
+    return false;
+}
+
+// The grains and the cycle; what the kernels allocate as they go (a few rows, the sparse
+// relaxation's stack) may still be refused: told as the reservation's failure would be.
+bool rode_tudo(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
+{
+    try {
+        bool completa = rode_as_gotas(al, mt, inicio, ex);
+        if (completa && ex.op.ciclo && al.ultima.fim == FimDaGota::nunca_assenta)
+            completa = busque_o_ciclo(al, mt, *inicio, ex);
+        return completa;
+    } catch (const std::bad_alloc &) {
+        avise(ex.con,
+              "memoria insuficiente para a simulacao de um tabuleiro de %d x %d (%zu bytes)", mt.m,
+              mt.n, bytes_da_alimentacao(ex, mt.m, mt.n));
+        ex.interrompida = true;
+        return false;
+    }
+}
+
 } // namespace
+
+std::size_t bytes_da_alimentacao(const Execucao &ex, std::int32_t m, std::int32_t n)
+{
+    const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    const std::size_t tabuleiros =
+        3 + (sao_blocos_possiveis(ex.op, ex.quadros) ? 2 : 0) + (ex.op.ciclo ? 6 : 0);
+    return sizeof(Monte) + tabuleiros * bytes_do_tabuleiro(m, n) +
+           2 * casas * sizeof(std::int64_t) + static_cast<std::size_t>(m) * sizeof(Trecho);
+}
 
 void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     if (ex.op.onde_i >= 0 && fora_do_tabuleiro(ex.op, m, n, ex))
         return;
-    const std::unique_ptr<Monte> mt(new (std::nothrow) Monte);
-    std::unique_ptr<Inicio> inicio(ex.op.ciclo ? new (std::nothrow) Inicio : nullptr);
-    if (mt == nullptr || !prepare_monte(*mt, tab, m, n) ||
-        (ex.op.ciclo && (inicio == nullptr || !aloque(inicio->mem, inicio->tab, m, n)))) {
-        avise(ex.con, "memoria insuficiente para um tabuleiro %d x %d", m, n);
-        ex.interrompida = true;
+    std::unique_ptr<Monte> mt;
+    std::unique_ptr<Inicio> inicio;
+    if (!reserve_alimentacao(mt, inicio, tab, m, n, ex))
         return;
-    }
     mt->borda = ex.op.borda;
     Alimentacao al{origem_das_gotas(ex.op, m, n), 0,    0, Avalanche{}, -1, -1, -1, 0, 0,
                    caixa_ocupada(tab, m, n),      false};
     al.graos_lidos = total_matriz(tab, m, n);
     prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
-    bool completa = rode_as_gotas(al, *mt, inicio.get(), ex);
-    if (completa && ex.op.ciclo && al.ultima.fim == FimDaGota::nunca_assenta)
-        completa = busque_o_ciclo(al, *mt, *inicio, ex);
-    if (ex.parada != nullptr && *ex.parada != 0 && al.mostrada != al.gota && !ex.op.avalanches)
+    bool completa = rode_tudo(al, *mt, inicio.get(), ex);
+    if (ex.parada != nullptr && *ex.parada != 0 && al.mostrada != al.gota)
         mostre_gota(al, *mt, ex, al.gota); // the pile as it stood, before the stop is told
     completa = completa && !pare_se_pedido(ex) && ex.con.erro == 0;
-    if (completa && al.mostrada != al.gota && !ex.op.avalanches)
+    if (completa && al.mostrada != al.gota)
         mostre_gota(al, *mt, ex, al.gota);
     termine_gravador(ex.quadros, ex.con);
     if (!completa || pare_se_pedido(ex))

@@ -54,10 +54,18 @@ struct Monte {
     std::vector<std::int64_t> lista, proxima; // cells i x n + j that topple now, next
     std::vector<Trecho> mudou;                // per row: columns changed since the last table shown
     Borda borda = Borda::fechada; // aberta: every threshold 4, grains past the edge lost
+    // The block search's copies of the pile and its marks, to go back to when a block turns out
+    // too many.
+    Memoria mem_copia, mem_copia_marca;
+    Tabuleiro copia{nullptr, 0, 0};
+    Tabuleiro copia_marca{nullptr, 0, 0};
 };
 
-// The pile's own boards, for tab of m x n; false when the memory cannot be had.
+// The pile's own boards, for tab of m x n, and room for every cell in both lists (so that no
+// instant allocates); false when the memory cannot be had.
 bool prepare_monte(Monte &mt, Tabuleiro tab, std::int32_t m, std::int32_t n);
+// The block search's copies; false when the memory cannot be had. Kept once made.
+bool reserve_blocos(Monte &mt);
 
 // Settles the grain just dropped on (i, j), or with i < 0 the configuration read (every cell
 // may topple), in synchronous instants as the run does, stopping at the first instant by
@@ -77,9 +85,14 @@ struct Limiar {
 };
 // Whether the blocks' values fit the cells: otherwise grains go one at a time.
 bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n);
-// assentadas follows the grains known to settle, for a stop's message.
+// assentadas follows the grains known to settle; on a stop the pile is left as it was after
+// them, settled (Limiar::parada).
 Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
                    const volatile std::sig_atomic_t *parada, std::int64_t &assentadas);
+
+// What a driven run takes beyond the plain run's reservation, all had before its instant 0: the
+// pile's marks and lists, the block search's copies and the cycle's boards.
+std::size_t bytes_da_alimentacao(const Execucao &ex, std::int32_t m, std::int32_t n);
 
 // The whole driven run of ex.op on the configuration read, its tables, frames and summary.
 void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex);

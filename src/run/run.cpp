@@ -345,6 +345,7 @@ void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)
     ex.espaco.m = ex.espaco.n = 0;
     ex.gota = -1;
     ex.em_blocos = false;
+    ex.na_identidade = false;
 }
 
 std::int64_t prepare_ativacao(const Tabuleiro &tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,
@@ -432,7 +433,8 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
 std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n)
 {
     const bool feito = ex.espaco.m == m && ex.espaco.n == n;
-    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n);
+    const std::size_t alimentacao = ex.op.gotas >= 0 ? bytes_da_alimentacao(ex, m, n) : 0;
+    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n) + alimentacao;
 }
 
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
@@ -488,7 +490,22 @@ bool pare_se_pedido(Execucao &ex)
     ex.sinal = *ex.parada;
     feche_saida(ex.con);
     const char *sinal = nome_do_sinal(ex.sinal);
-    if (ex.em_blocos)
+    if (ex.na_identidade && ex.numero > 0)
+        avise(ex.con,
+              "lote interrompido pelo sinal %s na configuracao %lld, no calculo da identidade",
+              sinal, static_cast<long long>(ex.numero));
+    else if (ex.na_identidade)
+        avise(ex.con,
+              "simulacao interrompida pelo sinal %s no calculo da identidade, antes do instante 0",
+              sinal);
+    // The block search shows the pile of the grains known to settle, under their count.
+    else if (ex.em_blocos && (!ex.op.resumo || ex.quadros.ativos))
+        avise(ex.con,
+              "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
+              "assenta, com as %lld primeiras gotas assentadas; o monte mostrado e o da gota "
+              "%lld",
+              sinal, static_cast<long long>(ex.gota - 1), static_cast<long long>(ex.gota - 1));
+    else if (ex.em_blocos)
         avise(ex.con,
               "simulacao interrompida pelo sinal %s na busca por blocos da gota que nunca "
               "assenta, com as %lld primeiras gotas assentadas",

@@ -36,6 +36,7 @@ struct Execucao {
     std::int64_t numero; // of the configuration in a batch, from 1; 0 outside one
     std::int64_t gota;   // in a driven run, the grain being settled (0: the configuration read)
     bool em_blocos;      // the driven run looks for its last grain in blocks of grains
+    bool na_identidade;  // the configuration is the identity being computed
     bool interrompida;   // the run could not end: a counter's end, a cell off the board
 };
 

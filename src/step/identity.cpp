@@ -71,11 +71,13 @@ std::int32_t fios_para(std::int32_t m, std::int32_t n, std::int32_t fios)
     return static_cast<std::int32_t>(std::min<std::int64_t>(fios, bastam));
 }
 
-void conte(ContasDaIdentidade &c, const Assentamento &a)
+// A settling's tallies; false when a stop cut it short.
+bool conte(ContasDaIdentidade &c, const Assentamento &a)
 {
     c.tentativas++;
     c.rodadas += a.rodadas;
     c.disparos += a.disparos;
+    return !a.parada;
 }
 
 // Distance of (i, j) to the nearest outside cell.
@@ -147,7 +149,8 @@ Margem dobrada(const Margem &margem)
 
 // e, already L z, settled and tested until it is the identity; z then is z*.
 bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
-                          std::int32_t fios, Margem margem, ContasDaIdentidade &contas)
+                          std::int32_t fios, Margem margem, ContasDaIdentidade &contas,
+                          const volatile std::sig_atomic_t *parada)
 {
     Quadro w;
     if (!aloque(w, m, n))
@@ -155,7 +158,8 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
     if (margem.constante != 0 && !acrescente_margem(e, z, m, n, margem))
         return false;
     for (std::int32_t tentativa = 0; tentativa < TENTATIVAS_MAX; tentativa++) {
-        conte(contas, assente_aberto(e, w.t, m, n, fios_para(m, n, fios)));
+        if (!conte(contas, assente_aberto(e, w.t, m, n, fios_para(m, n, fios), parada)))
+            return false;
         desconte_disparos(z, w.t, m, n);
         if (eh_recorrente(e, m, n))
             return true;
@@ -169,14 +173,15 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
 // The plain way, keeping z: S(6) = 6 - L u1, so 6 - S(6) = L u1, and its settling is
 // L (u1 - u2).
 bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n, std::int32_t fios,
-                       ContasDaIdentidade &contas)
+                       ContasDaIdentidade &contas, const volatile std::sig_atomic_t *parada)
 {
     preencha(e, m, n, 6);
-    conte(contas, assente_aberto(e, z, m, n, fios_para(m, n, fios)));
+    if (!conte(contas, assente_aberto(e, z, m, n, fios_para(m, n, fios), parada)))
+        return false;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
             e[i][j] = 6 - e[i][j];
-    return assente_e_certifique(e, z, m, n, fios, Margem{0, 0, 0}, contas);
+    return assente_e_certifique(e, z, m, n, fios, Margem{0, 0, 0}, contas, parada);
 }
 
 // The coarse potential read at (x, y) in its own cell units, 0 past its edge.
@@ -270,12 +275,13 @@ std::int32_t lado_grosso(std::int32_t lado)
 // The identity into e and z* into z, through the board of half the size while the sides
 // allow.
 bool calcule_nivel(Tabuleiro e, Tabuleiro z, Erro &erro, std::int32_t m, std::int32_t n,
-                   std::int32_t fios, ContasDaIdentidade &contas)
+                   std::int32_t fios, ContasDaIdentidade &contas,
+                   const volatile std::sig_atomic_t *parada)
 {
     contas.niveis++;
     erro = {INCLINACAO_INICIAL, POR_DISTANCIA_INICIAL, TETO_INICIAL};
     if (std::min(m, n) < LADO_DA_BASE)
-        return calcule_pela_base(e, z, m, n, fios, contas);
+        return calcule_pela_base(e, z, m, n, fios, contas, parada);
     const std::int32_t mc = lado_grosso(m);
     const std::int32_t nc = lado_grosso(n);
     Erro erro_c{INCLINACAO_INICIAL, 0, 0};
@@ -283,7 +289,7 @@ bool calcule_nivel(Tabuleiro e, Tabuleiro z, Erro &erro, std::int32_t m, std::in
         Quadro ec;
         Quadro zc;
         if (!aloque(ec, mc, nc) || !aloque(zc, mc, nc) ||
-            !calcule_nivel(ec.t, zc.t, erro_c, mc, nc, fios, contas) ||
+            !calcule_nivel(ec.t, zc.t, erro_c, mc, nc, fios, contas, parada) ||
             !estime_potencial(z, m, n, zc.t, mc, nc, erro_c.inclinacao))
             return false;
     }
@@ -292,7 +298,7 @@ bool calcule_nivel(Tabuleiro e, Tabuleiro z, Erro &erro, std::int32_t m, std::in
         return false;
     copie_matriz(z, z0.t, m, n);
     if (!aplique_laplaciano(e, z, m, n) ||
-        !assente_e_certifique(e, z, m, n, fios, margem_prevista(erro_c), contas))
+        !assente_e_certifique(e, z, m, n, fios, margem_prevista(erro_c), contas, parada))
         return false;
     erro = meca_erro(z, z0.t, m, n, erro_c.inclinacao);
     return true;
@@ -331,23 +337,31 @@ bool calcule_e_copie(Tabuleiro e, std::int32_t m, std::int32_t n, Calculo calcul
 } // namespace
 
 bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_t fios,
-                        ContasDaIdentidade *contas)
+                        ContasDaIdentidade *contas, const volatile std::sig_atomic_t *parada)
 {
     ContasDaIdentidade c{0, 0, 0, 0};
     const std::int32_t f = fios_pedidos(fios);
     const bool ok = calcule_e_copie(e, m, n, [&](Tabuleiro r, Tabuleiro z) {
         Erro erro{INCLINACAO_INICIAL, 0, 0};
-        return calcule_nivel(r, z, erro, m, n, f, c);
+        return calcule_nivel(r, z, erro, m, n, f, c, parada);
     });
     if (contas != nullptr)
         *contas = c;
     return ok;
 }
 
+std::size_t bytes_da_identidade(std::int32_t m, std::int32_t n)
+{
+    const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+    return (16 * bytes_do_tabuleiro(m, n) + 2) / 3 +
+           casas * (sizeof(std::int32_t) + sizeof(std::uint8_t) + sizeof(std::int64_t));
+}
+
 bool calcule_identidade_simples(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_t fios)
 {
     ContasDaIdentidade c{0, 0, 0, 0};
     const std::int32_t f = fios_pedidos(fios);
-    return calcule_e_copie(
-        e, m, n, [&](Tabuleiro r, Tabuleiro z) { return calcule_pela_base(r, z, m, n, f, c); });
+    return calcule_e_copie(e, m, n, [&](Tabuleiro r, Tabuleiro z) {
+        return calcule_pela_base(r, z, m, n, f, c, nullptr);
+    });
 }

@@ -59,6 +59,11 @@ struct Varredura {
     Barreira barreira;
     std::int64_t rodadas = 0;         // written by thread 0 alone, read after the join
     std::int64_t disparos_totais = 0; // likewise
+    const volatile std::sig_atomic_t *parada = nullptr;
+    // A stop seen by thread 0 before a round's barrier, one per parity as the counts: every
+    // thread reads the same one after it.
+    bool pare[2] = {false, false};
+    bool parou = false; // written by thread 0 alone, read after the join
 
     Varredura(Tabuleiro tab, Tabuleiro odo, std::int32_t linhas, std::int32_t colunas,
               std::int32_t f)
@@ -236,6 +241,8 @@ void rode_faixa(Varredura &s, std::int32_t t)
         if (rodada > 0)
             receba(s, t, 1 - paridade);
         s.disparos[s.conta(paridade, t)] = rode_rodada(s, t, paridade, r);
+        if (t == 0)
+            s.pare[paridade] = s.parada != nullptr && *s.parada != 0;
         s.barreira.espere();
         std::int64_t todos = 0;
         for (std::int32_t u = 0; u < s.fios; u++)
@@ -243,8 +250,9 @@ void rode_faixa(Varredura &s, std::int32_t t)
         if (t == 0) {
             s.rodadas = rodada + 1;
             s.disparos_totais += todos;
+            s.parou = todos != 0 && s.pare[paridade];
         }
-        if (todos == 0)
+        if (todos == 0 || s.pare[paridade])
             return;
     }
 }
@@ -279,19 +287,21 @@ bool rode_em_faixas(Varredura &s)
 } // namespace
 
 Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
-                            std::int32_t fios)
+                            std::int32_t fios, const volatile std::sig_atomic_t *parada)
 {
     if (m <= 0 || n <= 0)
-        return {0, 0};
+        return {0, 0, false};
     const std::int32_t f = std::clamp(fios, 1, m); // a band has a row at least
     if (f > 1) {
         Varredura s(v, odometro, m, n, f);
+        s.parada = parada;
         if (rode_em_faixas(s))
-            return {s.rodadas, s.disparos_totais};
+            return {s.rodadas, s.disparos_totais, s.parou};
     }
     Varredura s(v, odometro, m, n, 1);
+    s.parada = parada;
     rode_faixa(s, 0);
-    return {s.rodadas, s.disparos_totais};
+    return {s.rodadas, s.disparos_totais, s.parou};
 }
 
 namespace {
@@ -380,9 +390,5 @@ bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n)
 {
     if (m <= 0 || n <= 0 || !estavel_e_sem_negativas(c, m, n))
         return false;
-    try {
-        return queime(c, m, n);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
+    return queime(c, m, n);
 }

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 
+#include <csignal>
 #include <cstdint>
 
 // What one settling did.
@@ -13,18 +14,22 @@ struct Assentamento {
     std::int64_t rodadas;  // rounds of sweeps between two exchanges of the bands, the last
                            // one firing nothing
     std::int64_t disparos; // firings, every cell's summed
+    bool parada;           // a stop came: the board is unfinished, grains in flight lost
 };
 
 // Settles the m x n board v on the open border with up to fios threads (1 or more), adding
 // each cell's firings to odometro unless odometro.c is null. Cells below 0 never fire; they
 // only receive. The caller keeps every value and every odometer within 32 bits (a cell never
-// holds more than 3 plus the most any cell held before).
+// holds more than 3 plus the most any cell held before). parada, when not null, is read
+// between rounds.
 Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
-                            std::int32_t fios);
+                            std::int32_t fios, const volatile std::sig_atomic_t *parada = nullptr);
 
 // Whether c, stable (0 to 3 grains in every cell), is recurrent: one grain added to a border
 // cell for each of its sides on the edge makes every cell fire exactly once and gives c back.
-// False for a board with a cell outside 0 to 3, or when the memory for the test cannot be had.
+// False for a board with a cell outside 0 to 3; std::bad_alloc when the memory for the test
+// cannot be had (taken for "not recurrent", it would send the identity into ever larger
+// margins).
 bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n);
 
 // Grains a border cell gets from that test: one for each of its sides on the edge.

@@ -115,6 +115,17 @@ e_chave.npy|arquivo .npy invalido: o cabecalho nao e um dicionario de descr, for
 e_cabecalho.npy|arquivo .npy invalido: o arquivo termina no meio do cabecalho
 CASOS
 
+# With a GIF the banner waits for the dimensions, from an .npy too: a GIF too wide for them
+# is a usage error with nothing written.
+if "$bin" -s -g /dev/null -l 0 "$exemplo" >/dev/null 2>&1; then
+  "$bin" -r -s -l 0 -g a.gif v_i2_le_C.npy >saida 2>erro
+  confira "npy e -g: o banner e o resumo" grep -q '^Simulador de monte de areia$' saida
+  $py -c 'import numpy as np; np.save("largo.npy", np.zeros((2, 3000), np.int8))'
+  "$bin" -r -s -g b.gif -z 32 largo.npy >saida 2>erro
+  confira "npy e -g grande demais: status 2" test $? = 2
+  confira "npy e -g grande demais: nada na saida" test ! -s saida
+fi
+
 # Saving changes no byte of the tables or the frames; a driven run saves its last pile.
 mkdir -p q1 q2
 "$bin" -a 500 -d q1 "$exemplo" >s1

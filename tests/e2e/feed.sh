@@ -75,6 +75,51 @@ confira "onde fora: status 1" [ $? = 1 ]
 confira "onde fora: mensagem" grep -qx 'areia: a casa (2, 5) de --onde fica fora do tabuleiro de 5 x 5' fora.err
 confira "onde fora: so o banner" [ "$(cat fora.out)" = "Simulador de monte de areia" ]
 
+# --onde reads its row as its column: leading zeros of any length.
+echo '5 5 -1' | "$bin" -j -G 2 --onde=1,3 >onde.ref
+for onde in 0000000000000001,3 1,0000000000000003 000000000000000000001,00000000000000000003; do
+  echo '5 5 -1' | "$bin" -j -G 2 --onde=$onde >onde.out 2>&1
+  confira "onde com zeros ($onde)" cmp -s onde.ref onde.out
+done
+
+# With --avalanches, frames are the run's own: every grain's, the last included, and -a 0 gives
+# the last alone (in a GIF too).
+rm -rf qa qb && mkdir qa qb
+echo '5 5 -1' | "$bin" -G 3 --avalanches -d qa >/dev/null
+echo '5 5 -1' | "$bin" -G 3 -r -d qb >/dev/null
+confira "avalanches com quadros: os de cada gota" diff -r qa qb
+echo '5 5 -1' | "$bin" -G 3 --avalanches -a 0 -s -g qa/a.gif >/dev/null
+echo '5 5 -1' | "$bin" -G 3 -a 0 -s -g qb/a.gif >/dev/null
+confira "avalanches com -a 0: o GIF da ultima" cmp -s qa/a.gif qb/a.gif
+
+# A run cut short before its first frame publishes no GIF: no image, no animation. Here the
+# threshold's bounds pass the grain counter at once (-2147483648 grains to fill first).
+printf '2 2\n0 0 -2147483648\n-1\n' | "$bin" -G 0 -a 0 -s -g qa/vazio.gif >vazio.out 2>vazio.err
+confira "GIF sem quadro: status 1" [ $? = 1 ]
+confira "GIF sem quadro: nao publicado" [ ! -e qa/vazio.gif ]
+confira "GIF sem quadro: mensagens" diff - vazio.err <<'FIM'
+areia: limite de 2147483647 gotas atingido; simulacao interrompida
+areia: nao foi possivel gravar qa/vazio.gif: nenhum quadro foi mostrado
+FIM
+
+# --desde thins the grains shown as it thins instants: tables, frames and the GIF from grain 30
+# (the last always), and no frame taken for an earlier run's.
+rm -rf qd && echo '9 9 -1' | "$bin" -G 50 -a 10 --desde 30 -d qd -g qd.gif >desde.out 2>desde.err
+confira "desde nas gotas: tabelas" [ "$(grep '^Gota ' desde.out | tr '\n' ' ')" = "Gota 30: Gota 40: Gota 50: " ]
+confira "desde nas gotas: quadros" [ "$(ls qd | tr '\n' ' ')" = "img000030.pgm img000040.pgm img000050.pgm " ]
+confira "desde nas gotas: nada dito" [ ! -s desde.err ]
+rm -rf qe && echo '9 9 -1' | "$bin" -G 50 -a 10 -d qe >/dev/null
+confira "desde nas gotas: os mesmos quadros" cmp -s qd/img000040.pgm qe/img000040.pgm
+
+# Piles whose negative cells take about 2^31 grains before the threshold: the blocks come in
+# pieces that fit a cell (no signed overflow under UBSan), and the bounds give the grain.
+printf '1 6\n0 0 -2147483648\n0 1 2\n0 2 4\n0 3 8\n0 4 5\n-1\n' | "$bin" -j -G 0 --onde=0,5 >neg.out 2>neg.err
+confira "negativos e blocos: 1 x 6" [ "$(jq -c '[.gotas, .gota_infinita, .graos, .desfecho]' neg.out)" = '[2147483634,2147483634,5,"infinito"]' ] && [ ! -s neg.err ]
+printf '6 2\n0 0 -2000000000\n2 1 9\n-1\n' | "$bin" -j -G 0 --onde=3,0 >neg.out 2>neg.err
+confira "negativos e blocos: 6 x 2, bissecao em pedacos" [ "$(jq -c '[.gotas, .graos, .desfecho]' neg.out)" = '[2000000007,16,"infinito"]' ] && [ ! -s neg.err ]
+printf '6 2\n0 0 -2147483648\n5 1 -1000000000\n2 1 9\n-1\n' | "$bin" -j -G 0 --onde=3,0 >neg.out 2>neg.err
+confira "negativos e blocos: 6 x 2, o limite de gotas" grep -qx 'areia: limite de 2147483647 gotas atingido; simulacao interrompida' neg.err
+
 # A limit in the middle of the feeding: the grain whose avalanche reaches it is the last, every
 # table before it whole and equal to the run fed one grain less.
 echo '5 5 -1' | "$bin" -s -G 0 -l 3 >lim.out
@@ -143,6 +188,56 @@ else
   confira "SIGTERM nos blocos: mensagem" grep -Eqx 'areia: simulacao interrompida pelo sinal SIGTERM na busca por blocos da gota que nunca assenta, com as [0-9]+ primeiras gotas assentadas' sinal.err
   confira "SIGTERM nos blocos: nada na saida" [ ! -s sinal.out ]
 fi
+# A stop in the block search shows the pile of the grains known to settle, under their count
+# (its table, its frame), and says so.
+echo '301 301 -1' >blocos.in
+para TERM 1 "$bin" -a 0 -s -G 0 blocos.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a busca por blocos com tabela terminou antes do sinal"
+else
+  confira "SIGTERM nos blocos com tabela: status 143" [ "$rc" = 143 ]
+  k=$(sed -n 's/^areia: simulacao interrompida pelo sinal SIGTERM na busca por blocos da gota que nunca assenta, com as \([0-9]*\) primeiras gotas assentadas; o monte mostrado e o da gota \([0-9]*\)$/\1 \2/p' sinal.err)
+  confira "SIGTERM nos blocos com tabela: mensagem" [ -n "$k" ] && [ "${k% *}" = "${k#* }" ]
+  k=${k% *}
+  confira "SIGTERM nos blocos com tabela: a gota $k" [ "$(grep '^Gota ' sinal.out | tr '\n' ' ')" = "Gota $k: " ]
+  confira "SIGTERM nos blocos com tabela: $k graos, assentado" python3 -c '
+import sys
+cel = [[int(x) for x in l.split("|")[1:-1]] for l in open("sinal.out") if "|" in l]
+m, n = len(cel), len(cel[0])
+assert sum(map(sum, cel)) == int(sys.argv[1])
+assert all(0 <= cel[i][j] < (i > 0) + (j > 0) + (i < m - 1) + (j < n - 1) for i in range(m) for j in range(n))' "$k"
+fi
+rm -rf qbl && para TERM 1 "$bin" -r -a 0 -d qbl -G 0 blocos.in
+rc=$?
+if [ "$rc" = 0 ]; then
+  echo "pulado: a busca por blocos com quadros terminou antes do sinal"
+else
+  k=$(sed -n 's/^areia: .* primeiras gotas assentadas; o monte mostrado e o da gota \([0-9]*\)$/\1/p' sinal.err)
+  confira "SIGTERM nos blocos com quadros: so o da gota dita" [ "$(ls qbl)" = "$(printf 'img%06d.pgm' "$k")" ]
+fi
+
+# A stop while --identidade computes the configuration: told, and heeded between its sweeps,
+# in a batch too, where a later configuration's identity heeds the stop as soon (the
+# 1200-square identity takes many seconds).
+echo '1200 1200 -1' >identidade.in
+printf '3 3 -1\n1200 1200 -1\n' >identidades.in
+for lote in "" "-L"; do
+  inicio=$(date +%s%N)
+  # shellcheck disable=SC2086
+  para TERM 0.5 "$bin" $lote --identidade -r -s "identidade${lote:+s}.in"
+  rc=$?
+  ms=$((($(date +%s%N) - inicio) / 1000000))
+  if [ -z "$lote" ]; then
+    esperada='areia: simulacao interrompida pelo sinal SIGTERM no calculo da identidade, antes do instante 0'
+  else
+    esperada='areia: lote interrompido pelo sinal SIGTERM na configuracao 2, no calculo da identidade'
+  fi
+  confira "SIGTERM na identidade ($lote): status 143" [ "$rc" = 143 ]
+  confira "SIGTERM na identidade ($lote): mensagem" grep -qx "$esperada" sinal.err
+  confira "SIGTERM na identidade ($lote): sem esperar ($ms ms)" [ "$ms" -lt 4000 ]
+done
+
 # The cycle's search of a pile read that never settles: the 101-square box as its last grain
 # was found never to settle, some 2000 instants before its cycle; tables go on until the signal.
 echo '101 101 -1' | "$bin" -s -G 0 -a 0 | python3 -c '

@@ -332,6 +332,58 @@ else
   confira "ulimit -v de $((carrega - 256)) a $((carrega + 6144)) KB: funciona ou uma falha limpa" [ "$ruins" = 0 ]
 fi
 
+# 9b. The same sweep over every driven mode: the feeding's lists, the block search's copies,
+# the cycle's boards and the summary's tables are had before instant 0, or told as memory
+# that cannot be had (with its bytes); never an abort.
+if [ -n "${AREIA_SANITIZADO:-}" ]; then
+  echo "pulado: varredura de ulimit -v das gotas sob AddressSanitizer"
+else
+  python3 -c '
+print(200, 200)
+for i in range(200):
+    for j in range(200):
+        print(i, j, 4)
+print(-1)' >quatros.in # every cell listed at once, and never settles
+  python3 -c '
+print(150, 150)
+for i in range(150):
+    for j in range(150):
+        print(i, j, 3)
+print(-1)' >tres.in # on the open border, one grain topples most of the board
+  echo '48 48 -1' >vazio48.in
+  echo '150 150 -1' >vazio150.in
+  modos=("-G 1 -s|quatros.in" "-r -s -G 5|quatros.in" "-G 0 -c -s -a 0|quatros.in"
+    "-j -G 0|vazio48.in" "-j -G 0 -c|vazio48.in" "-r -s -b aberta -G 1|tres.in"
+    "-s -b aberta -G 3 --avalanches|tres.in" "-r -s --identidade -G 2|vazio150.in"
+    "-s -G 2 -a 0|vazio150.in" "-r -s -G 40 --semente=5|vazio150.in")
+  for k in "${!modos[@]}"; do
+    IFS='|' read -r opcoes conf <<<"${modos[$k]}"
+    # shellcheck disable=SC2086
+    "$bin" $opcoes "$conf" >"gv$k.out" 2>/dev/null
+  done
+  ruins=0
+  for v in $(seq $((carrega - 256)) 96 $((carrega + 9216))); do
+    for k in "${!modos[@]}"; do
+      IFS='|' read -r opcoes conf <<<"${modos[$k]}"
+      # shellcheck disable=SC2086
+      (ulimit -v "$v" && exec "$bin" $opcoes "$conf" >gs.out 2>gs.err)
+      rc=$?
+      ok=1
+      case $rc in
+        0) cmp -s "gv$k.out" gs.out || ok=0 ;;
+        1) { grep -q '^areia: memoria insuficiente.*([0-9]* bytes)$' gs.err && ! grep -qv '^areia: ' gs.err; } || ok=0 ;;
+        127) ! grep -q '^areia: ' gs.err || ok=0 ;;
+        *) ok=0 ;;
+      esac
+      if [ "$ok" = 0 ]; then
+        ruins=$((ruins + 1))
+        [ "$ruins" -gt 5 ] || echo "ulimit -v $v, $opcoes: status $rc: $(head -c 200 gs.err)"
+      fi
+    done
+  done
+  confira "ulimit -v das gotas, de $((carrega - 256)) a $((carrega + 9216)) KB: funciona ou memoria insuficiente" [ "$ruins" = 0 ]
+fi
+
 # 10. No moment at which a kill leaves anything but whole frames under their names (and, where
 # nameless files are taken, whole ones under the temporary name): the directory's probe leaves
 # nothing, killed at its every step, and kills in the first milliseconds leave no empty file.

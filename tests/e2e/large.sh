@@ -34,6 +34,50 @@ valores largos e negativos|130 2\n0 0 2000000000\n70 1 -7\n-1|-r
 resumo de 300 x 300|300 300\n150 150 500\n10 290 -3\n-1|-r
 CASOS
 
+# Driven runs beyond 128 a side, every output a driven run has (tables per grain, the last
+# one alone, the open border, the identity, the cycle, the summary alone with --desde) and
+# their frames, against the plain rendering of tests/reference/gotas.py.
+gotas_ref=$(dirname "$0")/../reference/gotas.py
+for lados in "129 1" "128 129" "129 129" "300 300" "1 2000" "1 65535"; do
+  read -r m n <<<"$lados"
+  echo "$m $n -1" >"$dir/vazio"
+  echo "$m $n $((m / 2)) $((n / 2)) 60 -1" >"$dir/pilha"
+  # A pile that never settles: every cell one short of toppling and a grain; on the longest
+  # row, whose cycle would take minutes to reach, every other cell at 2, which never settles.
+  $py - "$m" "$n" >"$dir/ciclo" <<'PY'
+import sys
+m, n = int(sys.argv[1]), int(sys.argv[2])
+print(m, n)
+for i in range(m):
+    for j in range(n):
+        g = (i > 0) + (j > 0) + (i < m - 1) + (j < n - 1)
+        v = (2 if j % 2 == 0 else 0) if n > 60000 else g - 1
+        if v > 0:
+            print(i, j, v)
+print(-1)
+PY
+  while IFS='|' read -r conf opcoes; do
+    rm -rf "$dir/a" "$dir/b" && mkdir "$dir/a" "$dir/b"
+    # shellcheck disable=SC2086
+    "$bin" $opcoes -d "$dir/a" "$dir/$conf" >"$dir/a.out" 2>"$dir/a.err"
+    status=$?
+    # shellcheck disable=SC2086
+    $py "$gotas_ref" $opcoes --quadros "$dir/b" <"$dir/$conf" >"$dir/b.out"
+    if [ "$status" = 0 ] && cmp -s "$dir/a.out" "$dir/b.out" && diff -r -q "$dir/a" "$dir/b" >/dev/null && [ ! -s "$dir/a.err" ]; then
+      ok=$((ok + 1))
+    else
+      falhe "$m x $n, $conf $opcoes: status $status $(head -c 200 "$dir/a.err") $(cmp "$dir/a.out" "$dir/b.out" 2>&1 | head -1) $(diff -r -q "$dir/a" "$dir/b" | head -1)"
+    fi
+  done <<'CASOS'
+pilha|-G 3
+pilha|-G 4 -a 0
+vazio|-G 3 -b aberta
+vazio|-G 2 --identidade
+ciclo|-G 1 -c
+pilha|-r -G 5 -a 2 --desde 2
+CASOS
+done
+
 # 4096 x 4096, every output but the tables compared by the JSON summary on a shorter limit,
 # and the last frame of each picture format made.
 {
@@ -69,11 +113,17 @@ status=$?
 [[ $status -eq 1 && $saida == "areia: linha 2: casa fora do tabuleiro: 0 3 1 (linhas de 0 a 129, colunas de 0 a 2)" ]] &&
   ok=$((ok + 1)) || falhe "casa fora de um tabuleiro grande: status $status: $saida"
 
-# The GIF's side: a usage error that gives the size, before anything is simulated.
-saida=$(printf '3000 3000 -1\n' | "$bin" -r -s -z 32 -g "$dir/x.gif" 2>&1 >/dev/null)
-status=$?
-[[ $status -eq 2 && $saida == *"animacao de 96000 x 96000 pixels"* && ! -e $dir/x.gif ]] &&
-  ok=$((ok + 1)) || falhe "GIF grande demais: status $status: $saida"
+# The GIF's side: a usage error that gives the size, told once the dimensions are read (an
+# endless input after them is not read), with the usage line and nothing on standard output.
+for opcoes in "-r -s" "" "-j" "--identidade -r"; do
+  # shellcheck disable=SC2086
+  { echo 3000 3000; [[ $opcoes == *identidade* ]] || yes '1 1 1'; echo -1; } |
+    timeout 60 "$bin" $opcoes -z 32 -g "$dir/x.gif" >"$dir/x.out" 2>"$dir/x.err"
+  status=$?
+  [[ $status -eq 2 && $(head -1 "$dir/x.err") == *"animacao de 96000 x 96000 pixels"* &&
+    $(sed -n 2p "$dir/x.err") == "Tente 'areia --ajuda' para mais informacoes." && ! -s $dir/x.out && ! -e $dir/x.gif ]] &&
+    ok=$((ok + 1)) || falhe "GIF grande demais ($opcoes): status $status: $(head -c 300 "$dir/x.err")"
+done
 
 # Memory that cannot be had: one line naming the dimensions and the bytes, status 1, under an
 # address-space limit (the sanitizers reserve more address space than any limit would let).

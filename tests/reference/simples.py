@@ -119,4 +119,5 @@ def main():
     out.write(tabela(b) + "Primeiro instante de ativacao de cada casa:\n" + tabela(ativ))
 
 
-main()
+if __name__ == "__main__":
+    main()
