@@ -1,3 +1,5 @@
+// A driven run: grains fed one at a time onto the settled pile, or in blocks up to the one that
+// never settles, their avalanches, the cycle that follows, and the summary.
 #include "run/feed.h"
 
 #include "run/cycle.h"
@@ -519,6 +521,76 @@ bool alimente_uma_a_uma(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
     }
 }
 
+// Nothing is shown between the configuration read and the last grain, and no grain's pile is
+// kept for the cycle: the grains may fall on the pile held as bytes.
+bool em_bytes_possivel(const Execucao &ex, const Inicio *inicio)
+{
+    return inicio == nullptr && (ex.op.a_cada == 0 || (ex.op.resumo && !ex.quadros.ativos));
+}
+
+// The grains one at a time on the pile held as bytes, given back to mt at the end; false when
+// the run was cut short.
+bool alimente_em_bytes(Alimentacao &al, Monte &mt, MonteDeBytes &b, Execucao &ex)
+{
+    bool completa = false;
+    for (std::int64_t gota = 1;; gota++) {
+        std::int32_t i = 0;
+        std::int32_t j = 0;
+        proxima_casa(al.origem, mt.m, mt.n, i, j);
+        al.gota = ex.gota = gota;
+        al.linha = i;
+        al.coluna = j;
+        al.ultima =
+            solte_em_bytes(b, static_cast<std::int32_t>(gota), i, j, ex.op.limite, ex.parada);
+        ex.instante = al.ultima.instante;
+        al.espalhamentos += al.ultima.espalhamentos;
+        if (al.ultima.fim == FimDaGota::parada || chegou_ao_fim_do_contador(ex, al.ultima, gota))
+            break;
+        if (ex.op.avalanches &&
+            (al.ultima.fim == FimDaGota::assentou || al.ultima.fim == FimDaGota::nunca_assenta))
+            escreva_avalanche(ex.con, gota, i, j, al.ultima);
+        if (eh_a_ultima(ex.op, al.ultima, gota)) {
+            completa = ex.con.erro == 0;
+            break;
+        }
+        if (ex.con.erro != 0)
+            break;
+    }
+    devolva_bytes(b, mt.tab, mt.marca, mt.inst);
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, mt.n}); // the bytes changed anything
+    return completa;
+}
+
+// Grains one at a time: on bytes where they can go, else on the pile's own cells.
+bool alimente_gota_a_gota(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
+{
+    MonteDeBytes b;
+    if (em_bytes_possivel(ex, inicio) && reserve_monte_de_bytes(b, mt.m, mt.n) &&
+        carregue_bytes(b, mt.tab, mt.marca, mt.inst, mt.borda)) {
+        b.guarda_inicios = !ex.op.avalanches && !ex.op.json; // read by the text summary only
+        return alimente_em_bytes(al, mt, b, ex);
+    }
+    return alimente_uma_a_uma(al, mt, inicio, ex);
+}
+
+// The grain just dropped on (i, j) after the blocks, on bytes where the pile fits them (its
+// run to the verdict is long: the pile is critical everywhere).
+Avalanche derrube_a_ultima(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j,
+                           Execucao &ex)
+{
+    MonteDeBytes b;
+    mt.tab[i][j]--; // on bytes the grain is dropped by the kernel
+    if (reserve_monte_de_bytes(b, mt.m, mt.n) &&
+        carregue_bytes(b, mt.tab, mt.marca, mt.inst, mt.borda)) {
+        b.guarda_inicios = !ex.op.json; // read by the text summary only
+        const Avalanche a = solte_em_bytes(b, gota, i, j, ex.op.limite, ex.parada);
+        devolva_bytes(b, mt.tab, mt.marca, mt.inst);
+        return a;
+    }
+    mt.tab[i][j]++;
+    return derrube(mt, gota, i, j, ex.op.limite, ex.parada);
+}
+
 // -G 0 on one cell with nothing shown but the last grain: its predecessors in blocks.
 bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
 {
@@ -553,10 +625,33 @@ bool alimente_em_blocos(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex
     al.gota = ex.gota = l.gota;
     al.linha = i;
     al.coluna = j;
-    al.ultima = derrube(mt, static_cast<std::int32_t>(l.gota), i, j, ex.op.limite, ex.parada);
+    al.ultima = derrube_a_ultima(mt, static_cast<std::int32_t>(l.gota), i, j, ex);
     ex.instante = al.ultima.instante;
     al.espalhamentos += al.ultima.espalhamentos;
     return al.ultima.fim != FimDaGota::parada && !chegou_ao_fim_do_contador(ex, al.ultima, l.gota);
+}
+
+// The same search on bytes, where the pile fits them and no limit is set; false when it was
+// not made. completa tells how it went.
+bool busque_em_bytes(Alimentacao &al, Monte &mt, const Inicio &inicio, Execucao &ex, bool &completa)
+{
+    CicloAchado c{};
+    if (ex.op.limite >= 0 || mt.borda != Borda::fechada ||
+        !ache_ciclo_em_bytes(inicio.tab, mt.tab, mt.m, mt.n, al.ultima.instante, ex.parada, c))
+        return false;
+    al.em_ciclo = true;
+    al.espalhamentos += c.espalhamentos;
+    al.ultima.instante = ex.instante = c.instante;
+    std::fill(mt.mudou.begin(), mt.mudou.end(), Trecho{0, mt.n});
+    completa = c.achado;
+    if (c.achado) {
+        al.periodo = c.periodo;
+        al.transiente = c.transiente;
+    } else if (ex.parada == nullptr || *ex.parada == 0) {
+        al.ultima.fim = FimDaGota::contador;
+        chegou_ao_fim_do_contador(ex, al.ultima, al.gota);
+    }
+    return true;
 }
 
 // After the last grain's infinite verdict: whole-board instants until a configuration repeats
@@ -565,6 +660,9 @@ bool busque_o_ciclo(Alimentacao &al, Monte &mt, Inicio &inicio, Execucao &ex)
 {
     const std::int32_t m = mt.m;
     const std::int32_t n = mt.n;
+    bool completa = false;
+    if (busque_em_bytes(al, mt, inicio, ex, completa))
+        return completa;
     BuscaDeCiclo *b = &inicio.busca;
     Tabuleiro livre = inicio.livre;
     Equipe equipe;
@@ -764,7 +862,7 @@ bool rode_as_gotas(Alimentacao &al, Monte &mt, Inicio *inicio, Execucao &ex)
         mostre_gota(al, mt, ex, 0);
     if (sao_blocos_possiveis(ex.op, ex.quadros) && cabe_em_blocos(mt.tab, mt.m, mt.n))
         return alimente_em_blocos(al, mt, inicio, ex);
-    return alimente_uma_a_uma(al, mt, inicio, ex);
+    return alimente_gota_a_gota(al, mt, inicio, ex);
 }
 
 // Everything the run needs, had before its instant 0; false, having told why, when it cannot.

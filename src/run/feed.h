@@ -3,7 +3,8 @@
 #pragma once
 
 #include "board/board.h"
-#include "run/run.h"
+#include "run/execution.h"
+#include "step/avalanche.h"
 #include "step/relax.h"
 
 #include <csignal>
@@ -30,17 +31,6 @@ struct Origem {
 Origem origem_das_gotas(const Opcoes &op, std::int32_t m, std::int32_t n);
 // The cell of the next grain: drawn as cell c = i x n + j.
 void proxima_casa(Origem &o, std::int32_t m, std::int32_t n, std::int32_t &i, std::int32_t &j);
-
-enum class FimDaGota { assentou, nunca_assenta, limite, parada, contador };
-
-// The run of one grain, as a run of its own whose instant 0 is the pile with the grain on it.
-struct Avalanche {
-    std::int64_t espalhamentos;
-    std::int32_t instantes; // in which some cell toppled
-    std::int32_t instante;  // where the grain's run ended, as a run's summary counts
-    std::int64_t area;      // distinct cells that toppled
-    FimDaGota fim;
-};
 
 // The pile of a driven run and what each grain's avalanche leaves on it.
 struct Monte {

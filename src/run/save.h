@@ -1,7 +1,7 @@
 // The final board written whole into the file of --salve: .npy, or the input's own text.
 #pragma once
 
-#include "run/run.h"
+#include "run/execution.h"
 
 // When ex.op.salve names a file, writes tab (m x n) there: as numpy's .npy (int32, C order)
 // when the name ends in .npy, else as a configuration the program reads, headed by a comment
