@@ -1,13 +1,16 @@
 // The identity of the open board's sandpile group: wall time of the fast way (estimate from
 // the board of half the size, certificate, retries) and, up to a side, of the plain way.
-//   areia_identidade [--fios N] [--simples ATE] LADO...
-// prints one line per side: side, seconds, grains, levels, settlings, rounds of sweeps, firings.
+//   areia_identidade [--fios N] [--simples ATE] [--pgm ARQUIVO] LADO...
+// prints one line per side: side, seconds, grains, levels, settlings, rounds of sweeps, firings;
+// --pgm writes the last side's identity there (binary PGM, 0 to 3 grains as gray 0, 85, 170,
+// 255), for a picture of a side too large for the program's own frames.
 #include "step/identity.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -17,7 +20,24 @@ double agora()
         .count();
 }
 
-int mede(std::int32_t lado, std::int32_t fios, bool simples)
+void grave_pgm(const char *arquivo, const Tabuleiro &e, std::int32_t lado)
+{
+    std::FILE *f = std::fopen(arquivo, "wb");
+    if (f == nullptr) {
+        std::fprintf(stderr, "nao foi possivel criar %s\n", arquivo);
+        return;
+    }
+    std::fprintf(f, "P5\n%d %d\n255\n", lado, lado);
+    std::vector<unsigned char> linha(static_cast<std::size_t>(lado));
+    for (std::int32_t i = 0; i < lado; i++) {
+        for (std::int32_t j = 0; j < lado; j++)
+            linha[static_cast<std::size_t>(j)] = static_cast<unsigned char>(85 * e[i][j]);
+        std::fwrite(linha.data(), 1, linha.size(), f);
+    }
+    std::fclose(f);
+}
+
+int mede(std::int32_t lado, std::int32_t fios, bool simples, const char *pgm)
 {
     Memoria mem;
     Tabuleiro vista(nullptr, 0, 0);
@@ -43,6 +63,8 @@ int mede(std::int32_t lado, std::int32_t fios, bool simples)
                     static_cast<long long>(c.disparos));
     std::printf("\n");
     std::fflush(stdout);
+    if (pgm != nullptr && !simples)
+        grave_pgm(pgm, e, lado);
     return 0;
 }
 
@@ -52,19 +74,22 @@ int main(int argc, char **argv)
 {
     std::int32_t fios = 0;
     std::int32_t simples_ate = 0;
+    const char *pgm = nullptr;
     int k = 1;
     for (; k + 1 < argc && argv[k][0] == '-'; k += 2) {
         if (std::strcmp(argv[k], "--fios") == 0)
             fios = std::atoi(argv[k + 1]);
         else if (std::strcmp(argv[k], "--simples") == 0)
             simples_ate = std::atoi(argv[k + 1]);
+        else if (std::strcmp(argv[k], "--pgm") == 0)
+            pgm = argv[k + 1];
     }
     int status = 0;
     for (; k < argc; k++) {
         const std::int32_t lado = std::atoi(argv[k]);
-        status |= mede(lado, fios, false);
+        status |= mede(lado, fios, false, k + 1 == argc ? pgm : nullptr);
         if (lado <= simples_ate)
-            status |= mede(lado, fios, true);
+            status |= mede(lado, fios, true, nullptr);
     }
     return status;
 }

@@ -1,9 +1,13 @@
 // The step alone on a large board, outside the program: a board allocated as the run allocates
 // it, stepped `instantes` times, cell-updates per second (m x n per instant) on the wall clock.
-//   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples]
+//   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples] [CELULAS]
+//                [um|varios]
 // aleatorio: values 0 to 7 (seed 1) and the corner (0, 0) at -2,000,000,000, as bench/grande
 // writes them; pilha: 4 grains a cell more than the board holds, all on the centre cell.
-// LINHAS threads at most; `simples` steps with the plain loops instead of AVX2.
+// LINHAS threads at most; `simples` steps with the plain loops instead of AVX2 (any other word
+// there keeps AVX2); CELULAS: the fewest cells a band gets a thread for (0: the run's default);
+// varios: the instants stepped as a run with nothing shown per instant steps them (espalhe_varios,
+// 16-bit cells while the values fit), um: one espalhe an instant in 32-bit cells (the default).
 #include "step/step.h"
 
 #include <chrono>
@@ -16,7 +20,7 @@ int main(int argc, char **argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "uso: passo_grande M N INSTANTES LINHAS [aleatorio|pilha] "
-                             "[fechada|aberta] [simples]\n");
+                             "[fechada|aberta] [simples] [CELULAS] [um|varios]\n");
         return 2;
     }
     const auto m = static_cast<std::int32_t>(std::atoi(argv[1]));
@@ -27,6 +31,8 @@ int main(int argc, char **argv)
     const Borda borda =
         argc > 6 && std::strcmp(argv[6], "aberta") == 0 ? Borda::aberta : Borda::fechada;
     const bool simples = argc > 7 && std::strcmp(argv[7], "simples") == 0;
+    const std::int64_t celulas = argc > 8 ? std::atoll(argv[8]) : 0;
+    const bool varios = argc > 9 && std::strcmp(argv[9], "varios") == 0;
     Memoria mt;
     Memoria ma;
     Tabuleiro tab(nullptr, 0, 0);
@@ -49,7 +55,7 @@ int main(int argc, char **argv)
     else
         tab[0][0] = -2000000000;
     Passo p;
-    if (!prepare_passo(p, tab, m, n, borda, linhas)) {
+    if (!prepare_passo(p, tab, m, n, borda, linhas, celulas)) {
         std::fprintf(stderr, "passo_grande: memoria insuficiente\n");
         return 1;
     }
@@ -57,16 +63,24 @@ int main(int argc, char **argv)
         p.nucleo = Nucleo::simples;
     std::int64_t tombos = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    for (int k = 0; k < instantes; k++) {
-        std::int64_t novas = 0;
-        tombos += espalhe(tab, ativ, m, n, k, novas, p);
+    for (int k = 0; k < instantes;) {
+        Espalhados e{0, 0, 0};
+        const std::int32_t feitos =
+            varios ? espalhe_varios(tab, ativ, m, n, k, instantes - k, INT64_MAX, e, p) : 0;
+        if (feitos == 0) {
+            std::int64_t novas = 0;
+            tombos += espalhe(tab, ativ, m, n, k, novas, p);
+            k++;
+        }
+        tombos += e.tombos;
+        k += feitos;
     }
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double atualizacoes = static_cast<double>(m) * n * instantes;
-    std::printf("%d x %d %s %s, %d instants, %d threads (%d bands)%s: %.3f s, %.3g cell-updates/s, "
-                "%lld topplings\n",
+    std::printf("%d x %d %s %s, %d instants, %d threads (%d bands)%s%s: %.3f s, %.3g "
+                "cell-updates/s, %lld topplings\n",
                 m, n, pilha ? "pilha" : "aleatorio", borda == Borda::aberta ? "aberta" : "fechada",
-                instantes, linhas, p.faixas, simples ? " plain" : "", s, atualizacoes / s,
-                static_cast<long long>(tombos));
+                instantes, linhas, p.faixas, simples ? " plain" : "", varios ? " varios" : "", s,
+                atualizacoes / s, static_cast<long long>(tombos));
     return 0;
 }

@@ -175,8 +175,13 @@ TEST(LeituraParalela, IgualASerialEmTextosSorteados)
 TEST(LeituraParalela, SomaAcimaDoLimiteVaiParaASerial)
 {
     std::string corpo;
-    for (int i = 0; i < 200; i++)
-        corpo += "\n" + std::to_string(i) + " 0 " + std::to_string(INT32_MAX / 150);
+    // Appended piece by piece: g++ 12 at -O3 warns falsely on "\n" + std::string.
+    for (int i = 0; i < 200; i++) {
+        corpo += '\n';
+        corpo += std::to_string(i);
+        corpo += " 0 ";
+        corpo += std::to_string(INT32_MAX / 150);
+    }
     corpo += "\n-1\n";
     Memoria mem;
     Tabuleiro tab;

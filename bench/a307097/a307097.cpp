@@ -1,9 +1,11 @@
 // The terms of A307097 as the binary computes them: the options of
 // `printf '%d %d -1\n' L L | areia -j -s -G 0 -c` parsed by the program's own parser, and its
 // own run on an empty L x L board, L = 2n + 1, for boards the binary does not read yet.
-// Usage: a307097 [--simples] N1 [N2 ...]   (or A-B for a range); prints n, L, the period and
-// seconds; with --simples also the period of the plain grain-by-grain feeding that keeps every
-// configuration (tests/reference/gotas.h), and whether the two agree.
+// Usage: a307097 [--simples] [--sem-ciclo] N1 [N2 ...]   (or A-B for a range); prints n, L, the
+// period and seconds; with --simples also the period of the plain grain-by-grain feeding that
+// keeps every configuration (tests/reference/gotas.h), and whether the two agree; with
+// --sem-ciclo the run stops at the first grain that never settles (no -c): the threshold
+// alone, its grain in place of the period.
 #include "cli/options.h"
 #include "reference/gotas.h"
 #include "run/run.h"
@@ -25,13 +27,19 @@ long long leia_periodo(const std::string &json)
     return k == std::string::npos ? -1 : std::atoll(json.c_str() + k + 10);
 }
 
-long long termo(int n, double &segundos)
+long long leia_campo(const std::string &json, const char *campo)
+{
+    const std::size_t k = json.find(campo);
+    return k == std::string::npos ? -1 : std::atoll(json.c_str() + k + std::strlen(campo));
+}
+
+long long termo(int n, double &segundos, bool com_ciclo)
 {
     const int lado = 2 * n + 1;
     char prog[] = "areia", j[] = "-j", s[] = "-s", g[] = "-G", zero[] = "0", c[] = "-c";
     char *argv[] = {prog, j, s, g, zero, c, nullptr};
     Opcoes op{};
-    if (leia_opcoes(6, argv, op, stderr) != Pedido::rodar)
+    if (leia_opcoes(com_ciclo ? 6 : 5, argv, op, stderr) != Pedido::rodar)
         return -1;
     Memoria mem;
     Tabuleiro tab(nullptr, 0, 0);
@@ -54,7 +62,7 @@ long long termo(int n, double &segundos)
     std::free(buf);
     if (std::getenv("A307097_JSON") != nullptr)
         std::fputs(json.c_str(), stderr);
-    return leia_periodo(json);
+    return com_ciclo ? leia_periodo(json) : leia_campo(json, "\"gota_infinita\":");
 }
 
 long long termo_simples(int n)
@@ -73,10 +81,15 @@ int main(int argc, char **argv)
 {
     double total = 0;
     bool com_simples = false;
+    bool com_ciclo = true;
     int diferentes = 0;
     for (int a = 1; a < argc; a++) {
         if (std::strcmp(argv[a], "--simples") == 0) {
             com_simples = true;
+            continue;
+        }
+        if (std::strcmp(argv[a], "--sem-ciclo") == 0) {
+            com_ciclo = false;
             continue;
         }
         int de = std::atoi(argv[a]);
@@ -85,7 +98,7 @@ int main(int argc, char **argv)
             ate = std::atoi(traco + 1);
         for (int n = de; n <= ate; n++) {
             double seg = 0;
-            const long long p = termo(n, seg);
+            const long long p = termo(n, seg, com_ciclo);
             total += seg;
             if (com_simples) {
                 const long long q = termo_simples(n);

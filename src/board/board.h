@@ -92,6 +92,7 @@ std::int64_t total_matriz(const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 struct Memoria {
     std::int32_t *c = nullptr;
     std::size_t bytes = 0;
+    bool mapeada = false; // pages mapped by aloque_tabuleiro, not malloc's
     Memoria() = default;
     Memoria(const Memoria &) = delete;
     Memoria &operator=(const Memoria &) = delete;

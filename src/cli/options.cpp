@@ -2,10 +2,12 @@
 
 #include "board/board.h"
 #include "frames/frames.h"
+#include "step/pool.h"
 #include "text/report.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <initializer_list>
@@ -654,6 +656,16 @@ bool salve_valido(const Opcoes &op, std::FILE *erros)
     return true;
 }
 
+// The step's threads from the environment: set and not empty, it must be a count the step takes.
+bool linhas_validas(std::FILE *erros)
+{
+    const char *nome = "AREIA_LINHAS_DE_EXECUCAO";
+    const char *texto = std::getenv(nome);
+    std::int32_t linhas = 0;
+    return texto == nullptr || *texto == '\0' ||
+           leia_numero_da_opcao(nome, texto, 1, GRUPO_MAX, linhas, erros);
+}
+
 Pedido erro_de_uso(std::FILE *erros)
 {
     if (erros != nullptr)
@@ -690,6 +702,8 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     aplique_borda_da_identidade(op);
     if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros) ||
         !salve_valido(op, erros))
+        return erro_de_uso(erros);
+    if (!linhas_validas(erros))
         return erro_de_uso(erros);
     aplique_padroes_das_imagens(op, vistas);
     aplique_implicitas(op, vistas);

@@ -4,6 +4,7 @@
 
 #include "run/cycle.h"
 #include "run/save.h"
+#include "step/threshold.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -316,6 +317,11 @@ Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
         return r;
     }
     hi = std::min(hi, ALEM);
+    const LimiarPelaClasse c = ache_limiar_pela_classe(
+        mt.tab, mt.marca, static_cast<std::int32_t>(std::min<std::int64_t>(lo, INT32_MAX)), m, n, i,
+        j, lo, hi, parada, assentadas);
+    if (c.parada || c.gota > 0)
+        return {c.gota, c.espalhamentos, c.parada};
     if (!reserve_blocos(mt)) {
         r.gota = -1;
         return r;

@@ -147,6 +147,17 @@ Margem dobrada(const Margem &margem)
             std::max(2 * margem.constante, MARGEM_INICIAL.constante)};
 }
 
+// After a failed test, the settling stopped at z' <= z* (no settling ends above z*, the
+// largest integer z with L z <= 3 everywhere), and z' misses z* by little: a small margin
+// added to z' does, where doubling the margin of the whole board would make every cell fire
+// it all off again. The margin doubles only while the tests keep failing.
+Margem proxima_margem(const Margem &margem, std::int32_t tentativa)
+{
+    return tentativa == 0
+               ? Margem{MARGEM_INICIAL.por_distancia, MARGEM_INICIAL.teto, MARGEM_INICIAL.constante}
+               : dobrada(margem);
+}
+
 // e, already L z, settled and tested until it is the identity; z then is z*.
 bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
                           std::int32_t fios, Margem margem, ContasDaIdentidade &contas,
@@ -163,7 +174,7 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
         desconte_disparos(z, w.t, m, n);
         if (eh_recorrente(e, m, n))
             return true;
-        margem = dobrada(margem);
+        margem = proxima_margem(margem, tentativa);
         if (!acrescente_margem(e, z, m, n, margem))
             return false;
     }

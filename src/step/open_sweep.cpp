@@ -11,9 +11,8 @@
 
 namespace {
 
-// A barrier that spins a while before it sleeps: a round of a band takes tens of
-// microseconds, about what a sleeping thread takes to wake; on a busy machine the sleep
-// leaves the processor to the threads still working.
+// The threads of a settling meet once a round: a waiting thread sleeps (futex), never spins,
+// so a loaded machine gives its processor to the threads still working.
 class Barreira {
   public:
     explicit Barreira(std::int32_t total) : total_(total) {}
@@ -26,19 +25,29 @@ class Barreira {
             geracao_.notify_all();
             return;
         }
-        for (std::int32_t k = 0; k < GIROS; k++)
-            if (geracao_.load(std::memory_order_acquire) != g)
-                return;
         while (geracao_.load(std::memory_order_acquire) == g)
             geracao_.wait(g, std::memory_order_acquire);
     }
 
   private:
-    static constexpr std::int32_t GIROS = 20000;
     std::atomic<std::int32_t> chegaram_{0};
     std::atomic<std::uint32_t> geracao_{0};
     std::int32_t total_;
 };
+
+constexpr Trecho NADA{1, 0};
+
+bool vazio(const Trecho &t)
+{
+    return t.ini >= t.fim;
+}
+
+void junte(Trecho &t, std::int32_t ini, std::int32_t fim)
+{
+    if (ini >= fim)
+        return;
+    t = vazio(t) ? Trecho{ini, fim} : Trecho{std::min(t.ini, ini), std::max(t.fim, fim)};
+}
 
 // Everything the threads of one settling share. Each thread owns a band of rows; the grains
 // its end rows give across the band's edge go through a buffer that the neighbour adds at the
@@ -51,11 +60,11 @@ struct Varredura {
     std::int32_t m;
     std::int32_t n;
     std::int32_t fios;
-    std::vector<std::int32_t> inicio;    // of each band, fios + 1 entries
-    std::vector<std::int32_t> bordas;    // [parity][thread][up, down][n]
-    std::vector<std::uint8_t> tem_borda; // [parity][thread][up, down]: the buffer holds grains
-    std::vector<std::int64_t> disparos;  // [parity][thread]
-    std::vector<std::uint8_t> ativa;     // a row that may hold a cell of 4 or more
+    std::vector<std::int32_t> inicio;   // of each band, fios + 1 entries
+    std::vector<std::int32_t> bordas;   // [parity][thread][up, down][n]
+    std::vector<Trecho> tem_borda;      // [parity][thread][up, down]: the columns holding grains
+    std::vector<std::int64_t> disparos; // [parity][thread]
+    std::vector<Trecho> sujo;           // per row: the columns that may hold a cell of 4 or more
     Barreira barreira;
     std::int64_t rodadas = 0;         // written by thread 0 alone, read after the join
     std::int64_t disparos_totais = 0; // likewise
@@ -70,8 +79,9 @@ struct Varredura {
         : v(tab), odometro(odo), m(linhas), n(colunas), fios(f),
           inicio(static_cast<std::size_t>(f) + 1),
           bordas(static_cast<std::size_t>(f) * 4 * static_cast<std::size_t>(colunas)),
-          tem_borda(static_cast<std::size_t>(f) * 4), disparos(static_cast<std::size_t>(f) * 2),
-          ativa(static_cast<std::size_t>(linhas), 1), barreira(f)
+          tem_borda(static_cast<std::size_t>(f) * 4, NADA),
+          disparos(static_cast<std::size_t>(f) * 2),
+          sujo(static_cast<std::size_t>(linhas), Trecho{0, colunas}), barreira(f)
     {
         for (std::int32_t t = 0; t <= f; t++)
             inicio[static_cast<std::size_t>(t)] =
@@ -100,13 +110,13 @@ constexpr std::int32_t VARREDURAS_POR_RODADA = 4;
 constexpr std::int32_t CIMA = 0;
 constexpr std::int32_t BAIXO = 1;
 
-// Branch-free loops over one row, so that the compiler vectorises them.
+// Branch-free loops over part of one row, so that the compiler vectorises them.
 
-// k[1 .. n] gets each cell's firings; returns whether any fires.
-bool conte_disparos(const std::int32_t *linha, std::int32_t *k, std::int32_t n)
+// k[1 + j] gets the firings of each cell j of [a, z); returns whether any fires.
+bool conte_disparos(const std::int32_t *linha, std::int32_t *k, std::int32_t a, std::int32_t z)
 {
     std::int32_t algum = 0;
-    for (std::int32_t j = 0; j < n; j++) {
+    for (std::int32_t j = a; j < z; j++) {
         const std::int32_t d = std::max(linha[j], 0) >> 2;
         k[j + 1] = d;
         algum |= d;
@@ -123,23 +133,29 @@ struct Destinos {
     std::int32_t *baixo;
 };
 
-std::int64_t dispare(const Destinos &d, const std::int32_t *k, std::int32_t n)
+// The firings k of the cells [a, z) (0 elsewhere), given away; k is left 0.
+std::int64_t dispare(const Destinos &d, std::int32_t *k, std::int32_t a, std::int32_t z,
+                     std::int32_t n)
 {
     std::int64_t soma = 0;
-    for (std::int32_t j = 0; j < n; j++) {
+    for (std::int32_t j = a; j < z; j++) {
         const std::int32_t kj = k[j + 1];
-        d.linha[j] += k[j] + k[j + 2] - 4 * kj;
         d.odometro[j] += kj;
         d.cima[j] += kj;
         d.baixo[j] += kj;
         soma += kj;
     }
+    const std::int32_t b0 = std::max(a - 1, 0);
+    const std::int32_t b1 = std::min(z + 1, n);
+    for (std::int32_t j = b0; j < b1; j++)
+        d.linha[j] += k[j] + k[j + 2] - 4 * k[j + 1];
+    std::fill(k + a + 1, k + z + 1, 0);
     return soma;
 }
 
-void some(std::int32_t *linha, const std::int32_t *k, std::int32_t n)
+void some(std::int32_t *linha, const std::int32_t *k, const Trecho &t)
 {
-    for (std::int32_t j = 0; j < n; j++)
+    for (std::int32_t j = t.ini; j < t.fim; j++)
         linha[j] += k[j];
 }
 
@@ -155,21 +171,21 @@ std::int32_t *descarte(Rascunho &r, std::int32_t qual, std::int32_t n)
     return r.descarte.data() + static_cast<std::size_t>(qual) * static_cast<std::size_t>(n);
 }
 
-// The row that the grains row i gives on the lado side go to: the one beyond in the band,
-// the neighbour's buffer (flagged) past the band, a discard past the board.
+// The row that the grains of row i's columns [a, z) on the lado side go to: the one beyond in
+// the band, the neighbour's buffer past the band, a discard past the board.
 std::int32_t *vizinha(Varredura &s, Rascunho &r, std::int32_t t, std::int32_t paridade,
-                      std::int32_t i, std::int32_t lado)
+                      std::int32_t i, std::int32_t lado, std::int32_t a, std::int32_t z)
 {
     const std::int32_t alvo = lado == CIMA ? i - 1 : i + 1;
     const std::int32_t i0 = s.inicio[static_cast<std::size_t>(t)];
     const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
     if (alvo >= i0 && alvo < i1) {
-        s.ativa[static_cast<std::size_t>(alvo)] = 1;
+        junte(s.sujo[static_cast<std::size_t>(alvo)], a, z);
         return s.v[alvo];
     }
     if (alvo < 0 || alvo >= s.m)
         return descarte(r, lado, s.n);
-    s.tem_borda[s.lugar(paridade, t, lado)] = 1;
+    junte(s.tem_borda[s.lugar(paridade, t, lado)], a, z);
     return s.borda(paridade, t, lado);
 }
 
@@ -178,39 +194,57 @@ void receba(Varredura &s, std::int32_t t, std::int32_t paridade)
 {
     const std::int32_t i0 = s.inicio[static_cast<std::size_t>(t)];
     const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
-    if (t > 0 && s.tem_borda[s.lugar(paridade, t - 1, BAIXO)] != 0) {
-        some(s.v[i0], s.borda(paridade, t - 1, BAIXO), s.n);
-        s.ativa[static_cast<std::size_t>(i0)] = 1;
+    if (t > 0) {
+        const Trecho &b = s.tem_borda[s.lugar(paridade, t - 1, BAIXO)];
+        some(s.v[i0], s.borda(paridade, t - 1, BAIXO), b);
+        junte(s.sujo[static_cast<std::size_t>(i0)], b.ini, b.fim);
     }
-    if (t + 1 < s.fios && s.tem_borda[s.lugar(paridade, t + 1, CIMA)] != 0) {
-        some(s.v[i1 - 1], s.borda(paridade, t + 1, CIMA), s.n);
-        s.ativa[static_cast<std::size_t>(i1) - 1] = 1;
+    if (t + 1 < s.fios) {
+        const Trecho &b = s.tem_borda[s.lugar(paridade, t + 1, CIMA)];
+        some(s.v[i1 - 1], s.borda(paridade, t + 1, CIMA), b);
+        junte(s.sujo[static_cast<std::size_t>(i1) - 1], b.ini, b.fim);
     }
 }
 
-void limpe(std::int32_t *linha, std::int32_t n)
+// The columns of [a, z) from the first to the last cell that fires.
+Trecho que_disparam(const std::int32_t *k, std::int32_t a, std::int32_t z)
 {
-    std::memset(linha, 0, static_cast<std::size_t>(n) * sizeof(std::int32_t));
+    while (a < z && k[a + 1] == 0)
+        a++;
+    while (z > a && k[z] == 0)
+        z--;
+    return {a, z};
+}
+
+// Fires what row i holds in its dirty columns.
+std::int64_t varra_linha(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r,
+                         std::int32_t i)
+{
+    Trecho &sujo = s.sujo[static_cast<std::size_t>(i)];
+    const Trecho c = sujo;
+    sujo = NADA;
+    if (vazio(c) || !conte_disparos(s.v[i], r.k.data(), c.ini, c.fim))
+        return 0;
+    const Trecho f = que_disparam(r.k.data(), c.ini, c.fim);
+    const Destinos d{s.v[i], s.odometro.c != nullptr ? s.odometro[i] : descarte(r, 2, s.n),
+                     vizinha(s, r, t, paridade, i, CIMA, f.ini, f.fim),
+                     vizinha(s, r, t, paridade, i, BAIXO, f.ini, f.fim)};
+    std::fill(r.k.data() + c.ini + 1, r.k.data() + f.ini + 1, 0);
+    std::fill(r.k.data() + f.fim + 1, r.k.data() + c.fim + 1, 0);
+    const std::int64_t total = dispare(d, r.k.data(), f.ini, f.fim, s.n);
+    for (std::int32_t q = 0; q < 3; q++) // what went nowhere must not pile up
+        std::fill(descarte(r, q, s.n) + f.ini, descarte(r, q, s.n) + f.fim, 0);
+    junte(sujo, std::max(f.ini - 1, 0), std::min(f.fim + 1, s.n));
+    return total;
 }
 
 // One sweep of the band, top to bottom; a row fires what it holds when its turn comes.
 std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
 {
-    std::fill(r.descarte.begin(), r.descarte.end(), 0);
     std::int64_t total = 0;
     const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
-    for (std::int32_t i = s.inicio[static_cast<std::size_t>(t)]; i < i1; i++) {
-        std::uint8_t &ativa = s.ativa[static_cast<std::size_t>(i)];
-        if (ativa == 0)
-            continue;
-        if (!conte_disparos(s.v[i], r.k.data(), s.n)) {
-            ativa = 0;
-            continue;
-        }
-        const Destinos d{s.v[i], s.odometro.c != nullptr ? s.odometro[i] : descarte(r, 2, s.n),
-                         vizinha(s, r, t, paridade, i, CIMA), vizinha(s, r, t, paridade, i, BAIXO)};
-        total += dispare(d, r.k.data(), s.n);
-    }
+    for (std::int32_t i = s.inicio[static_cast<std::size_t>(t)]; i < i1; i++)
+        total += varra_linha(s, t, paridade, r, i);
     return total;
 }
 
@@ -219,8 +253,10 @@ std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Ra
 std::int64_t rode_rodada(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
 {
     for (const std::int32_t lado : {CIMA, BAIXO}) {
-        s.tem_borda[s.lugar(paridade, t, lado)] = 0;
-        limpe(s.borda(paridade, t, lado), s.n);
+        Trecho &b = s.tem_borda[s.lugar(paridade, t, lado)];
+        if (!vazio(b))
+            std::fill(s.borda(paridade, t, lado) + b.ini, s.borda(paridade, t, lado) + b.fim, 0);
+        b = NADA;
     }
     std::int64_t total = 0;
     for (std::int32_t k = 0; k < VARREDURAS_POR_RODADA; k++) {
@@ -356,12 +392,14 @@ bool estavel_e_sem_negativas(const Tabuleiro &c, std::int32_t m, std::int32_t n)
     return true;
 }
 
-// The test itself, one cell at a time through a queue: any legal order gives the same firings.
-bool queime(const Tabuleiro &c, std::int32_t m, std::int32_t n)
+// The burning itself, one cell at a time through a queue: any legal order gives the same
+// firings. False when a cell would fire twice (never on a stable board).
+bool queime_celulas(const Tabuleiro &c, std::int32_t m, std::int32_t n,
+                    std::vector<std::int32_t> &b, std::vector<std::uint8_t> &estado)
 {
     const auto casas = static_cast<std::size_t>(static_cast<std::int64_t>(m) * n);
-    std::vector<std::int32_t> b(casas);
-    std::vector<std::uint8_t> estado(casas, intocada);
+    b.assign(casas, 0);
+    estado.assign(casas, intocada);
     std::vector<std::int64_t> fila;
     fila.reserve(casas);
     for (std::int32_t i = 0; i < m; i++)
@@ -373,7 +411,15 @@ bool queime(const Tabuleiro &c, std::int32_t m, std::int32_t n)
                 fila.push_back(x);
             }
         }
-    if (!dispare_a_fila(b, estado, fila, m, n))
+    return dispare_a_fila(b, estado, fila, m, n);
+}
+
+// The test: every cell fired once and the board came back.
+bool queime(const Tabuleiro &c, std::int32_t m, std::int32_t n)
+{
+    std::vector<std::int32_t> b;
+    std::vector<std::uint8_t> estado;
+    if (!queime_celulas(c, m, n, b, estado))
         return false;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {

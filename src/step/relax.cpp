@@ -18,13 +18,6 @@ void trabalhe(Equipe &e, std::int32_t k)
     }
 }
 
-void pausa()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 std::int32_t grau_da_linha(std::int32_t i, std::int32_t m)
 {
     return static_cast<std::int32_t>(i > 0) + static_cast<std::int32_t>(i < m - 1);
@@ -337,14 +330,8 @@ void espere(Barreira &b, const std::function<void()> &ao_completar)
         b.fase.notify_all();
         return;
     }
-    for (std::int32_t k = 0; b.fase.load(std::memory_order_acquire) == fase; k++) {
-        if (k < 4096)
-            pausa();
-        else if (k < 8192)
-            std::this_thread::yield();
-        else
-            b.fase.wait(fase, std::memory_order_acquire);
-    }
+    while (b.fase.load(std::memory_order_acquire) == fase)
+        b.fase.wait(fase, std::memory_order_acquire);
 }
 
 Equipe::~Equipe()

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-// Threads meet here between sweeps: they spin a little, then yield, then sleep. A sweep of a
-// small band takes microseconds, which a sleeping barrier (std::barrier) would multiply.
+// Threads meet here between sweeps. A waiting thread sleeps (futex) and never spins: on a
+// shared machine spinning took the processors from the threads still working.
 struct Barreira {
     std::int32_t total = 1;
     std::atomic<std::int32_t> faltam{1};

@@ -11,7 +11,8 @@
 // checked against (and the one used where the machine has no AVX2).
 enum class Nucleo { simples, avx2 };
 
-// The workers of one run, started by prepare_passo when the board is large enough to pay.
+// The workers of one run (step/pool.h), started by prepare_passo when the board is large
+// enough to pay, and kept for the next board that needs no more of them.
 struct Grupo;
 
 // The widest board stepped in 16-bit cells, one vector a row.
@@ -43,6 +44,21 @@ struct Passo {
     Borda borda = Borda::fechada;
     Nucleo nucleo = Nucleo::simples;
 
+    // A large board is stepped in 16-bit cells several instants at a time (espalhe_varios)
+    // while its values fit, the few that do not kept apart exactly: half the bytes to move.
+    Bloco memoria16;
+    std::int16_t *c16 = nullptr; // the board's cells, passo16 from one row to the next
+    std::int64_t passo16 = 0;
+    std::int16_t *grau16 = nullptr;   // by the row's degree: threshold - 1, then threshold
+    std::int16_t *marcas16 = nullptr; // as marcas, bordas and zeros
+    std::int16_t *bordas16 = nullptr;
+    const std::int16_t *zeros16 = nullptr;
+    struct Apartada *apartadas = nullptr; // cells that do not fit 16 bits
+    std::uint8_t *linhas_fora = nullptr;  // per row: some cell did not fit at the conversion
+    std::int32_t max_apartadas = 0;
+    std::int32_t n_apartadas = 0;
+    std::int32_t largo_ate = 0; // no 16-bit steps before this instant: too many cells did not fit
+
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
 
@@ -60,18 +76,20 @@ struct Passo {
     ~Passo();
 };
 
-// Threads the step uses on a large board: AREIA_LINHAS_DE_EXECUCAO when set (1 to 64), else
-// the machine's cores, at most 8.
+// Threads the step uses on a large board: AREIA_LINHAS_DE_EXECUCAO when set (1 to 64; the
+// command line refuses any other value), else the machine's cores, at most 8.
 std::int32_t linhas_de_execucao_padrao();
 
-// Bytes that prepare_passo allocates for an m x n board stepped by `linhas` threads (0 when
-// the board fits in the Passo itself).
+// Bytes that prepare_passo allocates for an m x n board stepped by `linhas` threads, the
+// workers' stacks and the 16-bit board of its first steps included (0 when the board fits in
+// the Passo itself).
 std::size_t bytes_do_passo(std::int32_t m, std::int32_t n, std::int32_t linhas,
                            std::int64_t celulas_por_faixa = 0);
 
 // A band of fewer cells than this costs less stepped by the calling thread than a worker's
-// wake (measured with bench/passo_grande).
-inline constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 16;
+// wake, which takes 30 to 100 microseconds on this shared machine (bench/passo_grande with its
+// CELULAS argument, load 24: 724 x 724 lost from 2 bands, 1448 x 1448 gained).
+inline constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 19;
 
 // Before the first step of a board; `linhas` threads at most (0: linhas_de_execucao_padrao),
 // one band of rows each of at least celulas_por_faixa cells (0: CELULAS_POR_FAIXA; the tests

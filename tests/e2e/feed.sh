@@ -179,9 +179,12 @@ else
   confira "SIGINT na alimentacao: mensagem" [ -n "$gota" ]
   confira "SIGINT na alimentacao: sem resumo" [ -z "$(grep '^Tabuleiro ' sinal.out)" ]
 fi
-para TERM 0.5 "$bin" -j -G 0 -c grande.in
+# The search for the first grain that never settles takes a fraction of a second on the 128
+# box: a box of 601 keeps it going past the signal.
+echo '601 601 -1' >blocos.in
+para TERM 0.5 "$bin" -j -G 0 -c blocos.in
 rc=$?
-if [ "$rc" = 0 ]; then
+if [ "$rc" = 0 ] || ! grep -q 'na busca por blocos' sinal.err; then
   echo "pulado: a busca por blocos terminou antes do sinal"
 else
   confira "SIGTERM nos blocos: status 143" [ "$rc" = 143 ]
@@ -190,10 +193,10 @@ else
 fi
 # A stop in the block search shows the pile of the grains known to settle, under their count
 # (its table, its frame), and says so.
-echo '301 301 -1' >blocos.in
+# (The 601 box of blocos.in: the search outlasts the signal.)
 para TERM 1 "$bin" -a 0 -s -G 0 blocos.in
 rc=$?
-if [ "$rc" = 0 ]; then
+if [ "$rc" = 0 ] || ! grep -q 'na busca por blocos' sinal.err; then
   echo "pulado: a busca por blocos com tabela terminou antes do sinal"
 else
   confira "SIGTERM nos blocos com tabela: status 143" [ "$rc" = 143 ]
@@ -210,7 +213,7 @@ assert all(0 <= cel[i][j] < (i > 0) + (j > 0) + (i < m - 1) + (j < n - 1) for i 
 fi
 rm -rf qbl && para TERM 1 "$bin" -r -a 0 -d qbl -G 0 blocos.in
 rc=$?
-if [ "$rc" = 0 ]; then
+if [ "$rc" = 0 ] || ! grep -q 'na busca por blocos' sinal.err; then
   echo "pulado: a busca por blocos com quadros terminou antes do sinal"
 else
   k=$(sed -n 's/^areia: .* primeiras gotas assentadas; o monte mostrado e o da gota \([0-9]*\)$/\1/p' sinal.err)
