@@ -6,6 +6,7 @@
 #include "cli/reader.h"
 #include "cli/signals.h"
 #include "run/run.h"
+#include "run/volume.h"
 #include "text/table.h"
 
 #include <cerrno>
@@ -85,9 +86,13 @@ std::FILE *abra_entrada(const Opcoes &op)
 }
 
 // giflib takes at most 65535 pixels a side: a usage error, told before anything is written.
-bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n)
+// Its frames are of the window, when there is one.
+bool animacao_cabe(const Opcoes &op, std::int32_t m_tab, std::int32_t n_tab)
 {
     constexpr std::int64_t LADO_MAX = 65535;
+    const Caixa a = area_desenhada(op.janela, m_tab, n_tab);
+    const std::int32_t m = a.i1 - a.i0;
+    const std::int32_t n = a.j1 - a.j0;
     const std::int32_t zoom = op.ampliacao_animacao == AMPLIACAO_DA_TELA ? ampliacao_da_tela(m, n)
                                                                          : op.ampliacao_animacao;
     const std::int64_t altura = std::int64_t{m} * zoom;
@@ -99,6 +104,17 @@ bool animacao_cabe(const Opcoes &op, std::int32_t m, std::int32_t n)
           static_cast<long long>(largura), static_cast<long long>(altura),
           static_cast<long long>(LADO_MAX));
     std::fputs("Tente 'areia --ajuda' para mais informacoes.\n", stderr);
+    return false;
+}
+
+// The window of the frames must lie on the board read.
+bool janela_cabe(const Opcoes &op, std::int32_t m, std::int32_t n, Console &con)
+{
+    const Caixa &a = op.janela;
+    if (a.i0 >= a.i1 || (a.i1 <= m && a.j1 <= n))
+        return true;
+    avise(con, "a janela de %d x %d a partir da casa (%d, %d) sai do tabuleiro de %d x %d",
+          a.i1 - a.i0, a.j1 - a.j0, a.i0, a.j0, m, n);
     return false;
 }
 
@@ -163,10 +179,11 @@ int rode(const Opcoes &op, Execucao &ex)
     if (!lido && pare_se_pedido(ex)) // during the identity
         morra_pelo_sinal(ex.sinal);
     ex.na_identidade = false;
-    if (!lido || !reserve_execucao(ex, tab, m, n)) {
+    if (!lido || !janela_cabe(op, m, n, ex.con) || !reserve_execucao(ex, tab, m, n)) {
         feche_saida(ex.con);
         return abertura.grande_demais ? 2 : 1;
     }
+    avise_do_volume(op, tab, m, n, ex.con);
     // A driven run shows its piles by grain, from the configuration read once settled.
     if (!op.resumo && mostra_o_inicio(op) && op.gotas < 0) {
         imprima(ex.con, "Configuracao inicial\nInstante 0:\n");

@@ -32,6 +32,8 @@ constexpr int SEMENTE = 261;
 constexpr int AVALANCHES = 262;
 constexpr int PARTE = 263;
 constexpr int ESTAVEL = 264;
+constexpr int SALVE = 265;
+constexpr int JANELA = 266;
 
 constexpr option LONGAS[] = {
     {"diretorio", required_argument, nullptr, 'd'},
@@ -57,6 +59,8 @@ constexpr option LONGAS[] = {
     {"avalanches", no_argument, nullptr, AVALANCHES},
     {"ciclo", no_argument, nullptr, 'c'},
     {"estavel", no_argument, nullptr, ESTAVEL},
+    {"salve", required_argument, nullptr, SALVE},
+    {"janela", required_argument, nullptr, JANELA},
     {"ajuda", no_argument, nullptr, 'h'},
     {"help", no_argument, nullptr, 'h'},
     {"versao", no_argument, nullptr, 'V'},
@@ -118,6 +122,56 @@ bool leia_onde(const char *texto, Opcoes &op, std::FILE *erros)
     avise(erros, "valor invalido para --onde: \"%s\" (linha,coluna: dois inteiros de 0 a %d)",
           escapado(texto).c, DIM_LIMITE - 1);
     return false;
+}
+
+// Up to quantos comma-separated integers of at least 0; false when texto is not that.
+bool leia_lista(const char *texto, std::int32_t (&v)[4], int quantos)
+{
+    char copia[64];
+    const std::size_t tam = std::strlen(texto);
+    if (tam >= sizeof copia)
+        return false;
+    std::memcpy(copia, texto, tam + 1);
+    char *p = copia;
+    for (int k = 0; k < quantos; k++) {
+        char *virgula = std::strchr(p, ',');
+        if ((virgula == nullptr) != (k == quantos - 1))
+            return false;
+        if (virgula != nullptr)
+            *virgula = '\0';
+        if (!leia_inteiro(p, 0, v[k]))
+            return false;
+        if (virgula != nullptr)
+            p = virgula + 1;
+    }
+    return true;
+}
+
+// "I,J,ALT,LARG": the window's top-left cell and its size, inside the largest board; whether it
+// lies on the board read is known only once it is read.
+bool leia_janela(const char *texto, Opcoes &op, std::FILE *erros)
+{
+    std::int32_t v[4] = {};
+    if (leia_lista(texto, v, 4) && v[2] >= 1 && v[3] >= 1 && v[0] <= DIM_LIMITE - v[2] &&
+        v[1] <= DIM_LIMITE - v[3]) {
+        op.janela = Caixa{v[0], v[0] + v[2], v[1], v[1] + v[3]};
+        return true;
+    }
+    avise(erros,
+          "valor invalido para --janela: \"%s\" (linha,coluna,altura,largura: altura e largura "
+          "de 1 a %d, a janela dentro de %d x %d)",
+          escapado(texto).c, DIM_LIMITE, DIM_LIMITE, DIM_LIMITE);
+    return false;
+}
+
+bool leia_salve(const char *texto, const char *&salve, std::FILE *erros)
+{
+    if (*texto == '\0') {
+        avise(erros, "o nome do arquivo de --salve nao pode ser vazio");
+        return false;
+    }
+    salve = texto;
+    return true;
 }
 
 // Decimal digits, 0 to 2^64 - 1.
@@ -276,7 +330,7 @@ bool borda_combina(const Opcoes &op, std::FILE *erros)
 }
 
 // The options seen, by their getopt code.
-using Vistas = bool[ESTAVEL + 1];
+using Vistas = bool[JANELA + 1];
 
 // The stable pile has no instants: none to stop at, show, feed between or repeat.
 bool combinacao_do_estavel(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
@@ -318,12 +372,18 @@ bool combinacao_valida(const Opcoes &op, const Vistas &vistas, std::FILE *erros)
     if (!borda_combina(op, erros) || !combinacao_das_gotas(op, erros) ||
         !combinacao_do_estavel(op, vistas, erros))
         return false;
-    for (const int c : {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}}) {
+    for (const int c :
+         {int{'d'}, int{'a'}, DESDE, int{'e'}, int{'f'}, int{'z'}, int{'g'}, JANELA}) {
         if (op.lote && vistas[c]) {
             avise(erros, "a opcao --%s nao combina com --lote (um lote nao grava imagens)",
                   nome_longo(c));
             return false;
         }
+    }
+    if (op.lote && op.salve != nullptr) {
+        avise(erros, "a opcao --salve nao combina com --lote (grava o tabuleiro final de uma so "
+                     "configuracao)");
+        return false;
     }
     for (const int c : {PRIMEIRO, PARTE}) {
         if (vistas[c] && !op.lote) {
@@ -481,6 +541,8 @@ bool aplique(int c, const char *arg, Opcoes &op, std::FILE *erros)
     case AVALANCHES: op.avalanches = true; return true;
     case 'c': op.ciclo = true; return true;
     case ESTAVEL: op.estavel = true; return true;
+    case SALVE: return leia_salve(arg, op.salve, erros);
+    case JANELA: return leia_janela(arg, op, erros);
     default: return false;
     }
 }
@@ -579,6 +641,46 @@ bool animacao_valida(const Opcoes &op, std::FILE *erros)
     return true;
 }
 
+bool mesmo_caminho(const char *a, const char *b)
+{
+    struct stat sa {};
+    struct stat sb {};
+    if (stat(a, &sa) == 0 && stat(b, &sb) == 0)
+        return mesmo_arquivo(sa, sb);
+    return std::strcmp(a, b) == 0;
+}
+
+// The final board replaces what stands under its name once the run is over: never a frame of
+// this run, the GIF, or standard output, where the tables went.
+bool salve_valido(const Opcoes &op, std::FILE *erros)
+{
+    if (op.salve == nullptr)
+        return true;
+    const char *barra = std::strrchr(op.salve, '/');
+    const char *base = barra != nullptr ? barra + 1 : op.salve;
+    const Escapado nome = escapado(op.salve);
+    if (!op.sem_quadros && nome_de_quadro(base, op.formato) &&
+        no_diretorio(op.salve, op.diretorio)) {
+        avise(erros, "o arquivo de --salve %s teria o nome de um quadro desta execucao", nome.c);
+        return false;
+    }
+    if (op.animacao != nullptr && mesmo_caminho(op.salve, op.animacao)) {
+        avise(erros, "o arquivo de --salve %s e o da animacao", nome.c);
+        return false;
+    }
+    struct stat alvo {};
+    struct stat saida {};
+    if (stat(op.salve, &alvo) == 0 && !descarta(alvo) && fstat(STDOUT_FILENO, &saida) == 0 &&
+        mesmo_arquivo(alvo, saida)) {
+        avise(erros,
+              "o arquivo de --salve %s e a propria saida padrao, onde vao as tabelas e o "
+              "resumo",
+              nome.c);
+        return false;
+    }
+    return true;
+}
+
 // The step's threads from the environment: set and not empty, it must be a count the step takes.
 bool linhas_validas(std::FILE *erros)
 {
@@ -623,7 +725,8 @@ Pedido leia_opcoes(int argc, char **argv, Opcoes &op, std::FILE *erros)
     }
     op.arquivo = optind < argc && std::strcmp(argv[optind], "-") != 0 ? argv[optind] : nullptr;
     aplique_borda_da_identidade(op);
-    if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros))
+    if (!combinacao_valida(op, vistas, erros) || !animacao_valida(op, erros) ||
+        !salve_valido(op, erros))
         return erro_de_uso(erros);
     if (!linhas_validas(erros))
         return erro_de_uso(erros);
@@ -683,13 +786,19 @@ void mostre_ajuda(std::FILE *saida)
                "      --estavel         so o estado estavel (tabela, quadro img000000, resumo),\n"
                "                        calculado sem os instantes: em qualquer ordem, as\n"
                "                        mesmas contas; nao aceita -l, --desde, -a K, -G, -c\n"
+               "      --salve=ARQ       grava o tabuleiro final em ARQ: como .npy do numpy\n"
+               "                        (int32) se o nome termina em .npy, senao no formato da\n"
+               "                        entrada\n"
+               "      --janela=I,J,A,L  os quadros e o GIF mostram so as A linhas e L colunas a\n"
+               "                        partir da casa (I, J)\n"
                "  -h, --ajuda, --help   mostra esta ajuda\n"
                "  -V, --versao, --version\n"
                "                        mostra a versao\n"
                "\n"
                "Entrada: linhas e colunas (1 a 65535), triplas \"linha coluna graos\" e -1 no\n"
                "fim.\n"
-               "Um # comeca um comentario ate o fim da linha.\n"
+               "Um # comeca um comentario ate o fim da linha. Um arquivo .npy do numpy (um array\n"
+               "de inteiros de 2 dimensoes) tambem serve de entrada.\n"
                "Saida: 0 quando tudo foi gravado, 1 em erro de entrada ou de escrita, 2 em erro\n"
                "de uso.\n",
                saida);

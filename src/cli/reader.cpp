@@ -1,6 +1,7 @@
 #include "cli/reader.h"
 
 #include "cli/fast_reader.h"
+#include "cli/npy.h"
 #include "files/map.h"
 #include "files/memory.h"
 #include "run/run.h"
@@ -333,8 +334,14 @@ bool leia_configuracao_inicial(Tabuleiro &tab, Memoria &mem, std::int32_t &m, st
 bool leia_configuracao(Tabuleiro &tab, Memoria &mem, std::int32_t &m, std::int32_t &n, Fonte &f,
                        std::FILE *erros)
 {
+    // Where the input's format is told from its first bytes: numpy's magic string starts with
+    // a byte no text configuration can start with.
+    const int primeiro = getc_unlocked(f.entrada);
+    if (primeiro == PRIMEIRO_BYTE_NPY)
+        return leia_npy(tab, mem, m, n, f, erros);
+    if (primeiro != EOF)
+        std::ungetc(primeiro, f.entrada);
     Leitor l{f.entrada, erros, f.nome, f.numero, f.linha, f.linha, {}, 0, {}, {}, 0};
-    // Where the input's format is told from its first bytes; every input is text so far.
     const bool ok = leia_texto(l, tab, mem, m, n, f);
     f.linha = l.linha;
     return ok;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +177,20 @@ void descarte_arquivo(ArquivoNovo &a)
     if (a.temporario[0] != '\0')
         unlinkat(a.dir, a.temporario, 0);
     a.temporario[0] = '\0';
+}
+
+int abra_dispositivo(const char *nome)
+{
+    struct stat st {};
+    if (lstat(nome, &st) != 0)
+        return -2;
+    if (S_ISLNK(st.st_mode) && (st.st_uid != geteuid() && st.st_uid != 0))
+        return -2;
+    if (S_ISLNK(st.st_mode) && stat(nome, &st) != 0)
+        return -2;
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
+        return -2;
+    return open(nome, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
 int escreva_no_descritor(int fd, const void *dados, std::size_t tam)

@@ -29,6 +29,12 @@ int publique_arquivo(ArquivoNovo &a, const char *nome);
 // Closes the file and removes whatever it left.
 void descarte_arquivo(ArquivoNovo &a);
 
+// A device, FIFO or socket at the path (a symbolic link followed to one only when its owner is
+// the user or root) is written into, never replaced: /dev/null, a pipe named /dev/stdout.
+// Returns its descriptor, opened for writing; -1 with errno when it cannot be opened; -2 when
+// the path names no such thing, and a file is to be made there.
+int abra_dispositivo(const char *nome);
+
 // All of dados into a new file named nome; returns 0, or the errno of what failed.
 int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados, std::size_t tam);
 // All of tam bytes on the descriptor, resuming partial writes; 0 or the errno.

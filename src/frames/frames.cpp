@@ -76,9 +76,40 @@ void prepare_quadros(Quadros &q)
     q.desde = 0;
     q.gravador.iniciadas = 0;
     q.grande = false;
+    q.janela = Caixa{0, 0, 0, 0};
 }
 
 namespace {
+
+// The size of what is drawn of an m x n board.
+struct Lados {
+    std::int32_t m, n;
+};
+
+Lados lados_desenhados(const Quadros &q, std::int32_t m, std::int32_t n)
+{
+    const Caixa a = area_desenhada(q.janela, m, n);
+    return {a.i1 - a.i0, a.j1 - a.j0};
+}
+
+bool tem_janela(const Quadros &q)
+{
+    return q.janela.i0 < q.janela.i1;
+}
+
+// The window of the board as a board of its own: a view, no cell copied.
+Tabuleiro vista_da_janela(const Tabuleiro &tab, const Caixa &a)
+{
+    return Tabuleiro(tab[a.i0] + a.j0, tab.passo, a.i1 - a.i0);
+}
+
+// The occupied box of the board, in the window's coordinates.
+Caixa ocupada_na_janela(const Caixa &o, const Caixa &a)
+{
+    const Caixa c{std::max(o.i0, a.i0) - a.i0, std::min(o.i1, a.i1) - a.i0,
+                  std::max(o.j0, a.j0) - a.j0, std::min(o.j1, a.j1) - a.j0};
+    return c.i0 < c.i1 && c.j0 < c.j1 ? c : Caixa{0, 0, 0, 0};
+}
 
 // The widest zoom of the frames and the GIF, as the board will choose it.
 std::int32_t zoom_maior(const Quadros &q, std::int32_t m, std::int32_t n)
@@ -91,16 +122,18 @@ std::int32_t zoom_maior(const Quadros &q, std::int32_t m, std::int32_t n)
 
 } // namespace
 
-std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m, std::int32_t n)
+std::size_t bytes_dos_quadros(const Quadros &q, std::int32_t m_tab, std::int32_t n_tab)
 {
+    const auto [m, n] = lados_desenhados(q, m_tab, n_tab);
     if (!q.ativos || (m <= DIM_MAX && n <= DIM_MAX))
         return 0;
     return static_cast<std::size_t>(m) * static_cast<std::size_t>(n) +
            bytes_da_fila(n, zoom_maior(q, m, n));
 }
 
-bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n)
+bool reserve_quadros(Quadros &q, std::int32_t m_tab, std::int32_t n_tab)
 {
+    const auto [m, n] = lados_desenhados(q, m_tab, n_tab);
     q.grande = m > DIM_MAX || n > DIM_MAX;
     if (!q.ativos || !q.grande)
         return true;
@@ -123,6 +156,7 @@ bool prepare_quadros(Quadros &q, const PedidoDeQuadros &op, std::FILE *erros)
     q.escala_animacao.tipo = op.escala_animacao;
     q.a_cada = op.a_cada;
     q.desde = op.desde;
+    q.janela = op.janela;
     if (!q.imagens)
         return true;
     if (q.nome_dir != nullptr) {
@@ -436,8 +470,10 @@ void termine_linhas(Quadros &q, Console &con)
 
 } // namespace
 
-void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n)
+void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m_tab,
+                     std::int32_t n_tab)
 {
+    const auto [m, n] = lados_desenhados(q, m_tab, n_tab);
     // The scale's texts cost more than a small board's whole run: made only for pictures.
     if (q.imagens)
         prepare_escala(q.escala, q.escala.tipo, total, m, n);
@@ -451,8 +487,16 @@ void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t 
         avise_do_tamanho_do_gif(q, con, m, n);
 }
 
-void inicie_gravador(Quadros &q, Console &con, std::int32_t m, std::int32_t n)
+void prepare_desenho(Quadros &q, Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
+    const Caixa a = area_desenhada(q.janela, m, n);
+    const std::int64_t total = total_matriz(vista_da_janela(tab, a), a.i1 - a.i0, a.j1 - a.j0);
+    prepare_desenho(q, con, total, m, n);
+}
+
+void inicie_gravador(Quadros &q, Console &con, std::int32_t m_tab, std::int32_t n_tab)
+{
+    const auto [m, n] = lados_desenhados(q, m_tab, n_tab);
     Gravador &g = q.gravador;
     g.encerrar = false;
     g.dormem = 0;
@@ -495,8 +539,10 @@ void termine_gravador(Quadros &q, Console &con)
         falha_da_animacao(q, con);
 }
 
-void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
-                  std::int32_t m, std::int32_t n, const Caixa &ocupada)
+namespace {
+
+void grave_quadro_inteiro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                          std::int32_t m, std::int32_t n, const Caixa &ocupada)
 {
     Gravador &g = q.gravador;
     if (!q.ativos)
@@ -531,13 +577,34 @@ void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabulei
         g.ha_quadro.notify_one();
 }
 
+} // namespace
+
+void grave_quadro(Quadros &q, Console &con, std::int32_t instante, const Tabuleiro &tab,
+                  std::int32_t m, std::int32_t n, const Caixa &ocupada)
+{
+    if (q.ativos && tem_janela(q)) {
+        const Caixa a = q.janela;
+        grave_quadro_inteiro(q, con, instante, vista_da_janela(tab, a), a.i1 - a.i0, a.j1 - a.j0,
+                             ocupada_na_janela(ocupada, a));
+        return;
+    }
+    grave_quadro_inteiro(q, con, instante, tab, m, n, ocupada);
+}
+
 bool nome_de_quadro(const char *nome, Formato f)
 {
     return instante_do_nome(nome, extensao(f)) >= 0;
 }
 
-void mude_escala(Quadros &q, std::int64_t total, std::int32_t m, std::int32_t n)
+void mude_escala(Quadros &q, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
+    const Caixa a = area_desenhada(q.janela, m, n);
+    mude_escala(q, total_matriz(vista_da_janela(tab, a), a.i1 - a.i0, a.j1 - a.j0), m, n);
+}
+
+void mude_escala(Quadros &q, std::int64_t total, std::int32_t m_tab, std::int32_t n_tab)
+{
+    const auto [m, n] = lados_desenhados(q, m_tab, n_tab);
     Gravador &g = q.gravador;
     if (!q.ativos ||
         (q.escala.tipo != TipoEscala::media && q.escala_animacao.tipo != TipoEscala::media))

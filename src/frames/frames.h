@@ -73,6 +73,7 @@ struct Quadros {
     bool grande;
     Bloco pixels;
     Bloco fila;
+    Caixa janela; // the part of the board drawn; i0 >= i1: all of it
 };
 
 // What the user asked of the frames.
@@ -88,7 +89,14 @@ struct PedidoDeQuadros {
     TipoEscala escala; // of the frames
     TipoEscala escala_animacao;
     Formato formato;
+    Caixa janela; // the rows and columns drawn; i0 >= i1: the whole board
 };
+
+// The rows and columns of an m x n board that frames draw: the window, or the whole board.
+constexpr Caixa area_desenhada(const Caixa &janela, std::int32_t m, std::int32_t n)
+{
+    return janela.i0 < janela.i1 ? janela : Caixa{0, m, 0, n};
+}
 
 // Frames into the working directory, with the run's defaults, before any option is applied.
 void prepare_quadros(Quadros &q);
@@ -104,7 +112,11 @@ bool reserve_quadros(Quadros &q, std::int32_t m, std::int32_t n);
 
 // Once the board is read, before the first frame: the scales of the run's total, the zooms
 // chosen by the board, and a warning when the GIF's frames are large enough to take minutes.
+// m x n is the board's size, total the grains drawn (the window's, when there is one).
 void prepare_desenho(Quadros &q, Console &con, std::int64_t total, std::int32_t m, std::int32_t n);
+// The same with the grains counted in what is drawn of tab.
+void prepare_desenho(Quadros &q, Console &con, const Tabuleiro &tab, std::int32_t m,
+                     std::int32_t n);
 
 // The run starts the frame writer before its first frame and stops it after its last one,
 // once every frame handed over is written and its failure, if any, told. A writer thread that
@@ -125,6 +137,7 @@ bool nome_de_quadro(const char *nome, Formato f);
 // A driven run changes its total between frames: once every frame handed over is written, the
 // scale is made again for the new total (only the mean's scale depends on it).
 void mude_escala(Quadros &q, std::int64_t total, std::int32_t m, std::int32_t n);
+void mude_escala(Quadros &q, const Tabuleiro &tab, std::int32_t m, std::int32_t n);
 
 // Tells how the frames went: the count of failures, and frames of an earlier run left among
 // or after this run's. Returns true when every frame was written.

@@ -36,25 +36,6 @@ int abra_diretorio_de(const char *nome, const char *&base)
     return open(tam == 0 ? "/" : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// A device, FIFO or socket at the path is written into, never replaced (-g /dev/null, a pipe
-// named /dev/stdout); a symbolic link is followed to one only when its owner is the user or
-// root, so that a link planted in a shared directory cannot steer the GIF onto a device.
-// Returns its descriptor, -1 with errno when it cannot be opened, or -2 when the path names
-// no such thing.
-int abra_dispositivo(const char *nome)
-{
-    struct stat st {};
-    if (lstat(nome, &st) != 0)
-        return -2;
-    if (S_ISLNK(st.st_mode) && (st.st_uid != geteuid() && st.st_uid != 0))
-        return -2;
-    if (S_ISLNK(st.st_mode) && stat(nome, &st) != 0)
-        return -2;
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode))
-        return -2;
-    return open(nome, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-}
-
 // One descriptor fewer where the GIF goes beside the frames: theirs serves it too.
 int compartilhe_diretorio(int dir, int dir_dos_quadros)
 {

@@ -24,9 +24,9 @@ Opcoes opcoes_padrao()
 
 PedidoDeQuadros pedido_de_quadros(const Opcoes &op)
 {
-    return {op.diretorio, op.animacao,           op.a_cada, op.desde,
-            op.ampliacao, op.ampliacao_animacao, op.atraso, op.sem_quadros,
-            op.escala,    op.escala_animacao,    op.formato};
+    return {op.diretorio, op.animacao,           op.a_cada,  op.desde,
+            op.ampliacao, op.ampliacao_animacao, op.atraso,  op.sem_quadros,
+            op.escala,    op.escala_animacao,    op.formato, op.janela};
 }
 
 void prepare_execucao(Execucao &ex, std::FILE *saida, std::FILE *erros)

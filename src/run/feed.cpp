@@ -3,6 +3,7 @@
 #include "run/feed.h"
 
 #include "run/cycle.h"
+#include "run/save.h"
 #include "step/threshold.h"
 #include "text/json.h"
 #include "text/table.h"
@@ -430,7 +431,7 @@ void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
             mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
     }
     if (ex.quadros.ativos) {
-        mude_escala(ex.quadros, total_matriz(mt.tab, mt.m, mt.n), mt.m, mt.n);
+        mude_escala(ex.quadros, mt.tab, mt.m, mt.n);
         grave_quadro(ex.quadros, ex.con, static_cast<std::int32_t>(gota), mt.tab, mt.m, mt.n,
                      al.ocupada);
     }
@@ -829,6 +830,17 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
     mostre_tabuleiro(ex, ativ, mt);
 }
 
+// The last pile, into the file of --salve.
+void salve_a_ultima(const Alimentacao &al, const Monte &mt, Execucao &ex)
+{
+    if (ex.op.salve == nullptr)
+        return;
+    char descricao[128];
+    std::snprintf(descricao, sizeof descricao, "areia --salve: tabuleiro %d x %d apos a gota %lld",
+                  mt.m, mt.n, static_cast<long long>(al.gota));
+    salve_o_tabuleiro(mt.tab, mt.m, mt.n, descricao, ex);
+}
+
 bool fora_do_tabuleiro(const Opcoes &op, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     if (op.onde_i < m && op.onde_j < n)
@@ -917,7 +929,7 @@ void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Alimentacao al{origem_das_gotas(ex.op, m, n), 0,    0, Avalanche{}, -1, -1, -1, 0, 0,
                    caixa_ocupada(tab, m, n),      false};
     al.graos_lidos = total_matriz(tab, m, n);
-    prepare_desenho(ex.quadros, ex.con, al.graos_lidos, m, n);
+    prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     bool completa = rode_tudo(al, *mt, inicio.get(), ex);
     if (ex.parada != nullptr && *ex.parada != 0 && al.mostrada != al.gota)
@@ -932,6 +944,7 @@ void alimente(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         avise(ex.con, "aviso: limite de %d %s atingido na gota %lld, que ficou sem linha",
               ex.op.limite, ex.op.limite == 1 ? "instante" : "instantes",
               static_cast<long long>(al.gota));
+    salve_a_ultima(al, *mt, ex);
     if (ex.op.avalanches)
         return;
     descarregue(ex.con);

@@ -39,6 +39,9 @@ struct Opcoes {
     bool ciclo;            // a run that never settles goes on until a configuration repeats
     bool estavel;          // the stable pile alone, found without its instants
     Formato formato;
+    const char *salve; // the final board's file (.npy, else the input's text); null for none
+    // The part of the board drawn in frames and the GIF; janela.i0 >= janela.i1: all of it.
+    Caixa janela;
 };
 
 // The options of a run given none: PGM frames in media at zoom 1, a GIF in cores at the

@@ -5,6 +5,7 @@
 #include "run/cycle.h"
 #include "run/feed.h"
 #include "run/stable_run.h"
+#include "run/save.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -139,6 +140,19 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
     mostre_no_resumo(con, tab, m, n, esp);
     imprima(con, "Primeiro instante de ativacao de cada casa:\n");
     mostre_no_resumo(con, ativ, m, n, esp);
+}
+
+// The board the summary shows, into the file of --salve.
+void salve_o_final(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const Contagem &c,
+                   Execucao &ex)
+{
+    if (ex.op.salve == nullptr)
+        return;
+    char descricao[128];
+    std::snprintf(descricao, sizeof descricao,
+                  "areia --salve: tabuleiro %d x %d no instante %d (desfecho: %s)", m, n,
+                  c.instante, nome_do_desfecho(desfecho_sabido(c)));
+    salve_o_tabuleiro(tab, m, n, descricao, ex);
 }
 
 // The rows that changed since the last instant shown are the only ones formatted again.
@@ -403,7 +417,7 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Trecho mudou_fixo[DIM_MAX];
     Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
     std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
-    prepare_desenho(ex.quadros, ex.con, total_matriz(tab, m, n), m, n);
+    prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
@@ -426,4 +440,5 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         relate_em_json(tab, m, n, c, ex);
     else
         relate(tab, ativ, m, n, c, ex.op.borda, ex.con, ex.espaco);
+    salve_o_final(tab, m, n, c, ex);
 }

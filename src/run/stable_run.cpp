@@ -1,9 +1,12 @@
 // A run that shows the stable pile alone, found without its instants (--estavel).
 #include "run/stable_run.h"
 
+#include "run/save.h"
 #include "step/stable.h"
 #include "text/json.h"
 #include "text/table.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -97,6 +100,19 @@ bool falhou(const Estavel &e, std::int32_t m, std::int32_t n, Execucao &ex)
     return true;
 }
 
+// The stable pile into the file of --salve; an infinite pile as it stood when found so.
+void salve_o_estavel(const Tabuleiro &tab, std::int32_t m, std::int32_t n, bool infinito,
+                     Execucao &ex)
+{
+    if (ex.op.salve == nullptr)
+        return;
+    char descricao[128];
+    std::snprintf(descricao, sizeof descricao,
+                  "areia --salve: estado estavel de um tabuleiro %d x %d (desfecho: %s)", m, n,
+                  infinito ? "infinito" : "finito");
+    salve_o_tabuleiro(tab, m, n, descricao, ex);
+}
+
 } // namespace
 
 void simule_estavel(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
@@ -120,4 +136,5 @@ void simule_estavel(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         relate_em_json(c, m, n, ex);
     else
         relate(tab, ativ, m, n, c, ex);
+    salve_o_estavel(tab, m, n, c.e.infinito, ex);
 }
