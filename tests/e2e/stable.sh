@@ -107,4 +107,12 @@ st=$?
 confira "sinal: status 143" [ "$st" = 143 ]
 confira "sinal: mensagem" grep -qx 'areia: calculo do estado estavel interrompido pelo sinal SIGTERM' sinal.txt
 
+# --salve keeps the stable pile: the same board, as .npy and as text, as the synchronous run saves.
+for ext in npy txt; do
+  "$bin" -r -s --salve="sinc.$ext" p4.txt >/dev/null
+  "$bin" -r -s --estavel --salve="est.$ext" p4.txt >/dev/null
+  [ "$ext" = txt ] && sed -i 1d sinc.txt est.txt
+  confira "--salve .$ext: o mesmo tabuleiro" cmp -s "sinc.$ext" "est.$ext"
+done
+
 termine
