@@ -1,3 +1,4 @@
+// The board's storage and its whole-board operations: allocation, zeroing, copying, totals.
 #include "board/board.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// A batch: the configurations of one input run one after another, each on its own.
 #include "cli/batch.h"
 
 #include "cli/input.h"

@@ -1,3 +1,4 @@
+// The large board's listed cells read from mapped text in pieces on threads.
 #include "cli/fast_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The configuration of a run: read, or computed as the identity from the dimensions.
 #include "cli/input.h"
 
 #include "cli/signals.h"

@@ -1,3 +1,4 @@
+// Boards given as numpy .npy arrays: the header, every integer type and order.
 #include "cli/npy.h"
 
 #include "text/report.h"

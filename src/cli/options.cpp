@@ -1,3 +1,4 @@
+// The command line parsed into a run's options, with its usage errors and help.
 #include "cli/options.h"
 
 #include "board/board.h"

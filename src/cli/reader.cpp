@@ -1,3 +1,4 @@
+// The serial reader of a configuration: dimensions, triples, comments, its messages.
 #include "cli/reader.h"
 
 #include "cli/fast_reader.h"

@@ -1,3 +1,4 @@
+// The stop signals caught into a flag the run reads between instants.
 #include "cli/signals.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Files written whole: written nameless or under a temporary name, then published.
 #include "files/files.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// A regular file mapped read-only into memory.
 #include "files/map.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// The memory the machine can give: /proc/meminfo and the control group's limits.
 #include "files/memory.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The frames of a run: their directory, their drawing and the threads that write them.
 #include "frames/frames.h"
 
 #include <algorithm>

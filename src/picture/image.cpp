@@ -1,3 +1,4 @@
+// A picture as a byte a cell, zoomed; the default zoom; the buffered writer of frame files.
 #include "picture/image.h"
 
 #include "files/files.h"

@@ -1,3 +1,4 @@
+// Plain PGM frames: their text, and their files written whole.
 #include "picture/pgm.h"
 
 #include "files/files.h"

@@ -1,3 +1,4 @@
+// The scales that turn grains into grays or colours.
 #include "picture/scale.h"
 
 #include "text/digits.h"

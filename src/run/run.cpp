@@ -4,8 +4,8 @@
 
 #include "run/cycle.h"
 #include "run/feed.h"
-#include "run/stable_run.h"
 #include "run/save.h"
+#include "run/stable_run.h"
 #include "text/json.h"
 #include "text/table.h"
 

@@ -1,3 +1,4 @@
+// The final board saved by --salve, as .npy or as the input's text.
 #include "run/save.h"
 
 #include "files/files.h"

@@ -1,3 +1,4 @@
+// The bytes an instant's tables and frames will take, and the warning when they are many.
 #include "run/volume.h"
 
 #include "frames/frames.h"

@@ -1,3 +1,4 @@
+// Settling on the open border by whole sweeps on threads, and the burning test.
 #include "step/open_sweep.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The abelian stabiliser of fed piles, firing floor(v / 4) in sweeps over dirty spans.
 #include "step/relax.h"
 
 #include <algorithm>

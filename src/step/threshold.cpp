@@ -1,3 +1,4 @@
+// The threshold of a fed closed box, from piles spread by the box's potential.
 #include "step/threshold.h"
 
 #include "step/relax.h"

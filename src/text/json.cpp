@@ -1,3 +1,4 @@
+// The summary as one JSON line.
 #include "text/json.h"
 
 #include <cstring>

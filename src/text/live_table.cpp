@@ -1,3 +1,4 @@
+// The table of the instants shown, rows formatted again only where they changed.
 #include "text/live_table.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The progress line on standard error for long runs.
 #include "text/progress.h"
 
 #include <ctime>

@@ -1,3 +1,4 @@
+// The console: standard output buffered by whole lines, messages, and their failures.
 #include "text/report.h"
 
 #include "files/files.h"

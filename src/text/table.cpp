@@ -1,3 +1,4 @@
+// The console tables of boards, small and large.
 #include "text/table.h"
 
 #include "text/digits.h"
