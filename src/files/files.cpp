@@ -2,7 +2,9 @@
 #include "files/files.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -223,4 +225,21 @@ int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados
         return erro;
     }
     return publique_arquivo(a, nome);
+}
+
+int abra_diretorio_de(const char *nome, const char *&base)
+{
+    const char *barra = std::strrchr(nome, '/');
+    base = barra != nullptr ? barra + 1 : nome;
+    if (barra == nullptr)
+        return AT_FDCWD;
+    char dir[PATH_MAX];
+    const auto tam = static_cast<std::size_t>(barra - nome);
+    if (tam >= sizeof dir) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(dir, nome, tam);
+    dir[tam] = '\0';
+    return open(tam == 0 ? "/" : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }

@@ -35,6 +35,10 @@ void descarte_arquivo(ArquivoNovo &a);
 // the path names no such thing, and a file is to be made there.
 int abra_dispositivo(const char *nome);
 
+// The directory of a path, opened (AT_FDCWD when the path has none, -1 with errno on
+// failure); the name inside it in base.
+int abra_diretorio_de(const char *nome, const char *&base);
+
 // All of dados into a new file named nome; returns 0, or the errno of what failed.
 int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados, std::size_t tam);
 // All of tam bytes on the descriptor, resuming partial writes; 0 or the errno.

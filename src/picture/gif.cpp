@@ -18,24 +18,6 @@ extern "C" int escreva_gif(GifFileType *gif, const GifByteType *dados, int tam)
     return s.erro == 0 ? tam : 0;
 }
 
-// The directory of the file's path, opened; the name inside it in base.
-int abra_diretorio_de(const char *nome, const char *&base)
-{
-    const char *barra = std::strrchr(nome, '/');
-    base = barra != nullptr ? barra + 1 : nome;
-    if (barra == nullptr)
-        return AT_FDCWD;
-    char dir[PATH_MAX];
-    const auto tam = static_cast<std::size_t>(barra - nome);
-    if (tam >= sizeof dir) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(dir, nome, tam);
-    dir[tam] = '\0';
-    return open(tam == 0 ? "/" : dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 // One descriptor fewer where the GIF goes beside the frames: theirs serves it too.
 int compartilhe_diretorio(int dir, int dir_dos_quadros)
 {

@@ -132,24 +132,6 @@ bool termina_em(const char *nome, const char *fim)
     return a >= b && std::strcmp(nome + a - b, fim) == 0;
 }
 
-// The directory of the path, opened (AT_FDCWD when it has none), and its last component.
-int abra_pai(const char *caminho, const char *&base)
-{
-    const char *barra = std::strrchr(caminho, '/');
-    base = barra != nullptr ? barra + 1 : caminho;
-    if (barra == nullptr)
-        return AT_FDCWD;
-    char pai[4096];
-    const auto tam = static_cast<std::size_t>(barra - caminho);
-    if (tam >= sizeof pai) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::memcpy(pai, caminho, tam);
-    pai[tam] = '\0';
-    return open(tam == 0 ? "/" : pai, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
 void escreva_o_tabuleiro(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                          const char *descricao, bool npy)
 {
@@ -208,7 +190,7 @@ int grave_em(const char *nome, const Tabuleiro &tab, std::int32_t m, std::int32_
     if (fd == -1)
         return errno;
     const char *base = nome;
-    const int dir = abra_pai(nome, base);
+    const int dir = abra_diretorio_de(nome, base);
     if (dir == -1)
         return errno;
     const int erro = grave(dir, base, tab, m, n, descricao, npy);
