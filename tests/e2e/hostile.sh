@@ -94,6 +94,7 @@ for sinal in INT TERM; do
   rm -rf s && mkdir s
   (cd s && exec "$bin" -a 500 ../grande.in >../s.out 2>../s.err) &
   pid=$!
+  espere_captura "$pid" "$(kill -l "$sinal")"
   sleep 0.3
   kill -"$sinal" "$pid"
   wait "$pid"

@@ -100,7 +100,8 @@ confira "lote: numeradas" grep -q '^{"n":2,.*"infinito"' lote.json
 echo '1601 1601 800 800 4000000 -1' >grande.txt
 "$bin" --estavel -j -s grande.txt >/dev/null 2>sinal.txt &
 pid=$!
-sleep 2
+espere_captura "$pid" 15
+sleep 1
 kill -TERM "$pid"
 wait "$pid"
 st=$?

@@ -57,16 +57,16 @@ confira "quadros: o mesmo resumo" cmp -s q1.out q3.out
 
 # A stop signal during a long threaded run: it ends at once, by the signal, with its message.
 echo '2000 2000 1000 1000 1000000 -1' >longo.txt
-AREIA_LINHAS_DE_EXECUCAO=8 "${vigia[@]}" "$bin" -j -l 1000000 longo.txt >/dev/null 2>longo.err &
+# Started bare, not under the watchdog, so that the signal goes to the program itself.
+AREIA_LINHAS_DE_EXECUCAO=8 "$bin" -j -l 1000000 longo.txt >/dev/null 2>longo.err &
 pid=$!
-# Once its 7 threads run (6 workers for 7 bands): while the board is read, a signal keeps its
-# default action.
-for _ in $(seq 600); do
-  [ "$(ls "/proc/$pid/task" 2>/dev/null | wc -l)" -ge 7 ] && break
-  sleep 0.1
-done
+# Once the run catches the signal (while the board is read, a signal keeps its default action),
+# and a second into the threaded step; a run the signal does not end is killed after a minute.
+espere_captura "$pid" 15
 sleep 1
 kill -TERM "$pid"
+for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -KILL "$pid" 2>/dev/null
 wait "$pid"
 rc=$?
 confira "sinal: morre pelo SIGTERM ($rc)" [ "$rc" = 143 ]
