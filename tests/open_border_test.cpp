@@ -1,4 +1,4 @@
-// The open border's step against the plain rule, and its settling by sweeps against a plain
+// The open border's step against the plain rule, and its settling by blocks against a plain
 // settling one firing at a time.
 #include "helpers.h"
 #include "reference/simples.h"
@@ -128,8 +128,9 @@ std::int64_t assente_simples(std::vector<std::int64_t> &v, std::vector<std::int6
 
 } // namespace
 
-// Sweeps in bands, one to many threads (more than rows, too), against the plain settling: the
-// same board and the same firings per cell, negative cells included.
+// Blocks of every size, one to many threads (more than blocks, too), against the plain
+// settling: the same board and the same firings per cell, negative cells and cells far above
+// 4 included.
 TEST(BordaAberta, AssentamentoIgualAoSimples)
 {
     std::mt19937 r(4242);
@@ -137,7 +138,6 @@ TEST(BordaAberta, AssentamentoIgualAoSimples)
         const int m = 1 + static_cast<int>(r() % (k % 3 == 0 ? 90 : 12));
         const int n = 1 + static_cast<int>(r() % (k % 4 == 0 ? 90 : 12));
         std::vector<std::int32_t> cel(static_cast<std::size_t>(m * n));
-        std::vector<std::int32_t> odo(cel.size(), 0);
         for (auto &c : cel)
             c = r() % 5 == 0 ? -static_cast<std::int32_t>(r() % 50)
                              : static_cast<std::int32_t>(r() % (k % 2 == 0 ? 9 : 400));
@@ -145,19 +145,24 @@ TEST(BordaAberta, AssentamentoIgualAoSimples)
         std::vector<std::int64_t> odo_simples(cel.size(), 0);
         const std::int64_t disparos = assente_simples(v, odo_simples, m, n);
         const std::int32_t fios = 1 + static_cast<std::int32_t>(k % 7) * 3;
-        const Assentamento a =
-            assente_aberto(Tabuleiro(cel.data(), n, m), Tabuleiro(odo.data(), n, m), m, n, fios);
-        const std::string caso =
-            std::to_string(m) + "x" + std::to_string(n) + " fios " + std::to_string(fios);
-        EXPECT_EQ(a.disparos, disparos) << caso;
-        EXPECT_EQ(std::vector<std::int64_t>(cel.begin(), cel.end()), v) << caso;
-        EXPECT_EQ(std::vector<std::int64_t>(odo.begin(), odo.end()), odo_simples) << caso;
+        for (const std::int32_t ordem : {2, 3, 5, ORDEM_DO_LADRILHO}) {
+            std::vector<std::int32_t> b(cel);
+            std::vector<std::int32_t> odo(cel.size(), 0);
+            const Assentamento a = assente_em_ladrilhos(
+                Tabuleiro(b.data(), n, m), Tabuleiro(odo.data(), n, m), m, n, fios, ordem);
+            const std::string caso = std::to_string(m) + "x" + std::to_string(n) + " fios " +
+                                     std::to_string(fios) + " ordem " + std::to_string(ordem);
+            EXPECT_EQ(a.disparos, disparos) << caso;
+            EXPECT_FALSE(a.parada) << caso;
+            EXPECT_EQ(std::vector<std::int64_t>(b.begin(), b.end()), v) << caso;
+            EXPECT_EQ(std::vector<std::int64_t>(odo.begin(), odo.end()), odo_simples) << caso;
+        }
     }
 }
 
-// A stop is read between rounds, by every band alike: a stop already asked ends the settling
-// after its first round, on any number of threads, and the identity gives up; none, the same
-// settling as without the pointer.
+// A stop is read before each block's settling: a stop already asked fires nothing and keeps
+// every grain, on any number of threads, and the identity gives up; none, the same settling as
+// without the pointer.
 TEST(BordaAberta, AssentamentoParaQuandoPedido)
 {
     const int m = 120;
@@ -167,17 +172,18 @@ TEST(BordaAberta, AssentamentoParaQuandoPedido)
             std::vector<std::int32_t> cel(static_cast<std::size_t>(m * n), 6);
             std::vector<std::int32_t> livre(cel);
             const volatile std::sig_atomic_t parada = pedido;
-            const Assentamento a = assente_aberto(Tabuleiro(cel.data(), n, m),
-                                                  Tabuleiro(nullptr, 0, 0), m, n, fios, &parada);
-            const Assentamento b =
-                assente_aberto(Tabuleiro(livre.data(), n, m), Tabuleiro(nullptr, 0, 0), m, n, fios);
+            const Assentamento a = assente_em_ladrilhos(
+                Tabuleiro(cel.data(), n, m), Tabuleiro(nullptr, 0, 0), m, n, fios, 4, &parada);
+            const Assentamento b = assente_em_ladrilhos(Tabuleiro(livre.data(), n, m),
+                                                        Tabuleiro(nullptr, 0, 0), m, n, fios, 4);
             EXPECT_EQ(a.parada, pedido != 0) << fios;
             EXPECT_FALSE(b.parada);
             if (pedido == 0) {
                 EXPECT_EQ(cel, livre) << fios;
             } else {
-                EXPECT_EQ(a.rodadas, 1) << fios;
-                EXPECT_LT(a.disparos, b.disparos) << fios;
+                EXPECT_EQ(a.disparos, 0) << fios;
+                EXPECT_EQ(cel, std::vector<std::int32_t>(cel.size(), 6)) << fios;
+                EXPECT_GT(b.disparos, 0) << fios;
             }
         }
     }

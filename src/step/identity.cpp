@@ -11,8 +11,8 @@
 // z* comes from the board of about half the side: its own z*, scaled as a potential (by the
 // square of the ratio of the sides), interpolated and rounded, plus a ramp with the distance to
 // the edge that the coarse board measured, misses the fine one by a little; the margin covers
-// that, and settling what is left costs a few thousand sweeps where the plain way costs one
-// per firing of the deepest cell (a tenth of the side squared).
+// that, and settling what is left costs a few hundred firings a cell where the plain way costs
+// as many as the deepest potential (a tenth of the side squared).
 #include "step/identity.h"
 
 #include "step/open_sweep.h"
@@ -64,7 +64,7 @@ void preencha(Tabuleiro t, std::int32_t m, std::int32_t n, std::int32_t v)
         std::fill(t[i], t[i] + n, v);
 }
 
-// Threads only where a band has cells enough to pay for its barrier.
+// Threads only where the board has cells enough to pay for starting them.
 std::int32_t fios_para(std::int32_t m, std::int32_t n, std::int32_t fios)
 {
     const std::int64_t bastam = std::max<std::int64_t>(1, std::int64_t{m} * n / 32768);

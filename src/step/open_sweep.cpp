@@ -1,40 +1,21 @@
-// Settling on the open border by whole sweeps on threads, and the burning test.
+// Settling on the open border by blocks of the board that settle on their own, on threads,
+// and the burning test.
 #include "step/open_sweep.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <latch>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// The threads of a settling meet once a round: a waiting thread sleeps (futex), never spins,
-// so a loaded machine gives its processor to the threads still working.
-class Barreira {
-  public:
-    explicit Barreira(std::int32_t total) : total_(total) {}
-    void espere()
-    {
-        const std::uint32_t g = geracao_.load(std::memory_order_acquire);
-        if (chegaram_.fetch_add(1, std::memory_order_acq_rel) + 1 == total_) {
-            chegaram_.store(0, std::memory_order_relaxed);
-            geracao_.store(g + 1, std::memory_order_release);
-            geracao_.notify_all();
-            return;
-        }
-        while (geracao_.load(std::memory_order_acquire) == g)
-            geracao_.wait(g, std::memory_order_acquire);
-    }
-
-  private:
-    std::atomic<std::int32_t> chegaram_{0};
-    std::atomic<std::uint32_t> geracao_{0};
-    std::int32_t total_;
-};
 
 constexpr Trecho NADA{1, 0};
 
@@ -45,295 +26,401 @@ void junte(Trecho &t, std::int32_t ini, std::int32_t fim)
     t = vazio(t) ? Trecho{ini, fim} : Trecho{std::min(t.ini, ini), std::max(t.fim, fim)};
 }
 
-// Everything the threads of one settling share. Each thread owns a band of rows; the grains
-// its end rows give across the band's edge go through a buffer that the neighbour adds at the
-// start of the next sweep. The buffers and the counts come in two sets, by the sweep's parity,
-// so that one barrier per sweep is enough: a set is written again only after everyone has
-// passed the barrier that follows its reading.
-struct Varredura {
-    Tabuleiro v;
-    Tabuleiro odometro;
-    std::int32_t m;
-    std::int32_t n;
-    std::int32_t fios;
-    std::vector<std::int32_t> inicio;   // of each band, fios + 1 entries
-    std::vector<std::int32_t> bordas;   // [parity][thread][up, down][n]
-    std::vector<Trecho> tem_borda;      // [parity][thread][up, down]: the columns holding grains
-    std::vector<std::int64_t> disparos; // [parity][thread]
-    std::vector<Trecho> sujo;           // per row: the columns that may hold a cell of 4 or more
-    Barreira barreira;
-    std::int64_t rodadas = 0;         // written by thread 0 alone, read after the join
-    std::int64_t disparos_totais = 0; // likewise
-    const volatile std::sig_atomic_t *parada = nullptr;
-    // A stop seen by thread 0 before a round's barrier, one per parity as the counts: every
-    // thread reads the same one after it.
-    bool pare[2] = {false, false};
-    bool parou = false; // written by thread 0 alone, read after the join
-
-    Varredura(Tabuleiro tab, Tabuleiro odo, std::int32_t linhas, std::int32_t colunas,
-              std::int32_t f)
-        : v(tab), odometro(odo), m(linhas), n(colunas), fios(f),
-          inicio(static_cast<std::size_t>(f) + 1),
-          bordas(static_cast<std::size_t>(f) * 4 * static_cast<std::size_t>(colunas)),
-          tem_borda(static_cast<std::size_t>(f) * 4, NADA),
-          disparos(static_cast<std::size_t>(f) * 2),
-          sujo(static_cast<std::size_t>(linhas), Trecho{0, colunas}), barreira(f)
-    {
-        for (std::int32_t t = 0; t <= f; t++)
-            inicio[static_cast<std::size_t>(t)] =
-                static_cast<std::int32_t>(static_cast<std::int64_t>(linhas) * t / f);
-    }
-
-    std::size_t lugar(std::int32_t paridade, std::int32_t t, std::int32_t lado) const
-    {
-        return (static_cast<std::size_t>(paridade) * static_cast<std::size_t>(fios) +
-                static_cast<std::size_t>(t)) *
-                   2 +
-               static_cast<std::size_t>(lado);
-    }
-    std::size_t conta(std::int32_t paridade, std::int32_t t) const
-    {
-        return static_cast<std::size_t>(paridade) * static_cast<std::size_t>(fios) +
-               static_cast<std::size_t>(t);
-    }
-    std::int32_t *borda(std::int32_t paridade, std::int32_t t, std::int32_t lado)
-    {
-        return bordas.data() + lugar(paridade, t, lado) * static_cast<std::size_t>(n);
-    }
-};
-
-constexpr std::int32_t VARREDURAS_POR_RODADA = 4;
+// The sides of a block, as the indices of its inbox.
 constexpr std::int32_t CIMA = 0;
 constexpr std::int32_t BAIXO = 1;
+constexpr std::int32_t ESQUERDA = 2;
+constexpr std::int32_t DIREITA = 3;
 
-// Branch-free loops over part of one row, so that the compiler vectorises them.
+// A halo cell starts here: what it gets is what crossed the block's edge, and it never
+// reaches 4 (a cell's firings stay within 32 bits, and a halo cell has one neighbour).
+constexpr std::int32_t FUNDO = INT32_MIN;
 
-// k[1 + j] gets the firings of each cell j of [a, z); returns whether any fires.
-bool conte_disparos(const std::int32_t *linha, std::int32_t *k, std::int32_t a, std::int32_t z)
-{
-    std::int32_t algum = 0;
-    for (std::int32_t j = a; j < z; j++) {
-        const std::int32_t d = std::max(linha[j], 0) >> 2;
-        k[j + 1] = d;
-        algum |= d;
-    }
-    return algum != 0;
-}
-
-// Where one row's firings go, in one pass: the row itself (its own loss, the grains its
-// neighbours in the row give it), the odometer and the rows above and below.
-struct Destinos {
-    std::int32_t *linha;
-    std::int32_t *odometro;
-    std::int32_t *cima;
-    std::int32_t *baixo;
+// A block of the board: while the settling lasts its cells live in a copy of their own, rows of
+// 2^ordem cells with a halo all round, touched only by the thread settling it; what its
+// neighbours give its edge cells waits in its inbox, under its lock, until it settles again.
+struct Ladrilho {
+    std::int32_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+    std::mutex mx;
+    // Under mx: grains for the first row, the last row, the first column, the last column,
+    // each at its offset in the block, and the spans of them that hold grains.
+    std::vector<std::int32_t> entrada[4];
+    Trecho tem[4] = {NADA, NADA, NADA, NADA};
+    bool ativo = true;    // under mx: in the queue or being settled
+    bool copiado = false; // its cells are in its copy (its settling's owner alone reads it)
 };
 
-// The firings k of the cells [a, z) (0 elsewhere), given away; k is left 0.
-std::int64_t dispare(const Destinos &d, std::int32_t *k, std::int32_t a, std::int32_t z,
-                     std::int32_t n)
-{
-    std::int64_t soma = 0;
-    for (std::int32_t j = a; j < z; j++) {
-        const std::int32_t kj = k[j + 1];
-        d.odometro[j] += kj;
-        d.cima[j] += kj;
-        d.baixo[j] += kj;
-        soma += kj;
+// The blocks waiting to be settled. pendentes counts the active blocks (queued or being
+// settled): the settling is over when it reaches 0, which only the end of a block's settling
+// can do, after that block has handed its grains on (and so made its neighbours active).
+struct Fila {
+    std::mutex mx;
+    std::condition_variable acorde;
+    std::deque<std::int32_t> ids;
+    std::int64_t pendentes = 0;
+    bool parar = false;
+};
+
+struct Ladrilhado {
+    Tabuleiro v;
+    Tabuleiro odometro;
+    std::int32_t m, n;
+    std::int32_t ordem;    // a copy's rows are 2^ordem cells apart
+    std::int32_t lado;     // cells of a block a side: 2^ordem - 2 (fewer at the board's end)
+    std::int32_t lin, col; // blocks down and across
+    std::unique_ptr<Ladrilho[]> ladrilhos;
+    std::unique_ptr<std::int32_t[]> copias; // one block's after the other
+    Fila fila;
+    const volatile std::sig_atomic_t *parada = nullptr;
+
+    Ladrilhado(Tabuleiro tab, Tabuleiro odo, std::int32_t linhas, std::int32_t colunas,
+               std::int32_t o)
+        : v(tab), odometro(odo), m(linhas), n(colunas), ordem(o), lado((1 << o) - 2),
+          lin((linhas + lado - 1) / lado), col((colunas + lado - 1) / lado),
+          ladrilhos(std::make_unique<Ladrilho[]>(blocos())),
+          copias(std::make_unique_for_overwrite<std::int32_t[]>(blocos() << (2 * o + 1)))
+    {
+        for (std::int32_t a = 0; a < lin; a++)
+            for (std::int32_t b = 0; b < col; b++)
+                prepare(bloco(a, b), a, b);
+        fila.pendentes = static_cast<std::int64_t>(blocos());
+        for (std::int32_t id = 0; id < lin * col; id++)
+            fila.ids.push_back(id);
     }
-    const std::int32_t b0 = std::max(a - 1, 0);
-    const std::int32_t b1 = std::min(z + 1, n);
-    for (std::int32_t j = b0; j < b1; j++)
-        d.linha[j] += k[j] + k[j + 2] - 4 * k[j + 1];
-    std::fill(k + a + 1, k + z + 1, 0);
-    return soma;
-}
+    std::size_t blocos() const
+    {
+        return static_cast<std::size_t>(lin) * static_cast<std::size_t>(col);
+    }
+    Ladrilho &bloco(std::int32_t a, std::int32_t b) const
+    {
+        return ladrilhos[static_cast<std::size_t>(a) * static_cast<std::size_t>(col) +
+                         static_cast<std::size_t>(b)];
+    }
+    // A block's copy: its cells, then its firings (the board's odometer is written once, at
+    // the end: its rows are pages apart, and each firing's write would miss).
+    std::int32_t *copia(std::int32_t id) const
+    {
+        return copias.get() + (static_cast<std::size_t>(id) << (2 * ordem + 1));
+    }
+    std::size_t celulas() const { return std::size_t{1} << (2 * ordem); }
+    void prepare(Ladrilho &t, std::int32_t a, std::int32_t b) const
+    {
+        t.i0 = a * lado;
+        t.i1 = std::min(m, t.i0 + lado);
+        t.j0 = b * lado;
+        t.j1 = std::min(n, t.j0 + lado);
+        const auto w = static_cast<std::size_t>(t.j1 - t.j0);
+        const auto h = static_cast<std::size_t>(t.i1 - t.i0);
+        t.entrada[CIMA].assign(w, 0);
+        t.entrada[BAIXO].assign(w, 0);
+        t.entrada[ESQUERDA].assign(h, 0);
+        t.entrada[DIREITA].assign(h, 0);
+    }
+};
 
-void some(std::int32_t *linha, const std::int32_t *k, const Trecho &t)
+// A cell of a block's copy: row y, column x of the block, past the halo.
+std::int32_t local(const Ladrilhado &s, std::int32_t y, std::int32_t x)
 {
-    for (std::int32_t j = t.ini; j < t.fim; j++)
-        linha[j] += k[j];
+    return ((y + 1) << s.ordem) + x + 1;
 }
 
-// What a thread keeps between sweeps: the firings of the row under way, and rows that take
-// what goes nowhere (past the board's edge, or no odometer), cleared every sweep.
+// What a thread keeps from one block to the next: the cells of 4 or more still to fire, each
+// once (a cell enters when it reaches 4, and stays at 4 or more until it fires).
 struct Rascunho {
-    std::vector<std::int32_t> k;
-    std::vector<std::int32_t> descarte; // 3 rows
+    std::vector<std::int32_t> prontas; // a ring: the cells of 4 or more, each once
+    std::size_t quantas = 0;           // in it, from its start, before a block fires them
+    std::int64_t disparos = 0;
+    std::int64_t passagens = 0; // settlings of a block
 };
 
-std::int32_t *descarte(Rascunho &r, std::int32_t qual, std::int32_t n)
+void enfileire_se_passou(Rascunho &r, std::int32_t x, std::int32_t antes, std::int32_t agora)
 {
-    return r.descarte.data() + static_cast<std::size_t>(qual) * static_cast<std::size_t>(n);
+    r.prontas[r.quantas] = x;
+    r.quantas += static_cast<std::size_t>(antes < 4 && agora >= 4);
 }
 
-// The row that the grains of row i's columns [a, z) on the lado side go to: the one beyond in
-// the band, the neighbour's buffer past the band, a discard past the board.
-std::int32_t *vizinha(Varredura &s, Rascunho &r, std::int32_t t, std::int32_t paridade,
-                      std::int32_t i, std::int32_t lado, std::int32_t a, std::int32_t z)
+// The block's cells into its copy, halo at FUNDO; the cells of 4 or more to fire.
+void copie_para_o_bloco(const Ladrilhado &s, Ladrilho &t, std::int32_t *c, Rascunho &r)
 {
-    const std::int32_t alvo = lado == CIMA ? i - 1 : i + 1;
-    const std::int32_t i0 = s.inicio[static_cast<std::size_t>(t)];
-    const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
-    if (alvo >= i0 && alvo < i1) {
-        junte(s.sujo[static_cast<std::size_t>(alvo)], a, z);
-        return s.v[alvo];
-    }
-    if (alvo < 0 || alvo >= s.m)
-        return descarte(r, lado, s.n);
-    junte(s.tem_borda[s.lugar(paridade, t, lado)], a, z);
-    return s.borda(paridade, t, lado);
-}
-
-// Grains the neighbouring bands gave this band's end rows in the last sweep.
-void receba(Varredura &s, std::int32_t t, std::int32_t paridade)
-{
-    const std::int32_t i0 = s.inicio[static_cast<std::size_t>(t)];
-    const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
-    if (t > 0) {
-        const Trecho &b = s.tem_borda[s.lugar(paridade, t - 1, BAIXO)];
-        some(s.v[i0], s.borda(paridade, t - 1, BAIXO), b);
-        junte(s.sujo[static_cast<std::size_t>(i0)], b.ini, b.fim);
-    }
-    if (t + 1 < s.fios) {
-        const Trecho &b = s.tem_borda[s.lugar(paridade, t + 1, CIMA)];
-        some(s.v[i1 - 1], s.borda(paridade, t + 1, CIMA), b);
-        junte(s.sujo[static_cast<std::size_t>(i1) - 1], b.ini, b.fim);
-    }
-}
-
-// The columns of [a, z) from the first to the last cell that fires.
-Trecho que_disparam(const std::int32_t *k, std::int32_t a, std::int32_t z)
-{
-    while (a < z && k[a + 1] == 0)
-        a++;
-    while (z > a && k[z] == 0)
-        z--;
-    return {a, z};
-}
-
-// Fires what row i holds in its dirty columns.
-std::int64_t varra_linha(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r,
-                         std::int32_t i)
-{
-    Trecho &sujo = s.sujo[static_cast<std::size_t>(i)];
-    const Trecho c = sujo;
-    sujo = NADA;
-    if (vazio(c) || !conte_disparos(s.v[i], r.k.data(), c.ini, c.fim))
-        return 0;
-    const Trecho f = que_disparam(r.k.data(), c.ini, c.fim);
-    const Destinos d{s.v[i], s.odometro.c != nullptr ? s.odometro[i] : descarte(r, 2, s.n),
-                     vizinha(s, r, t, paridade, i, CIMA, f.ini, f.fim),
-                     vizinha(s, r, t, paridade, i, BAIXO, f.ini, f.fim)};
-    std::fill(r.k.data() + c.ini + 1, r.k.data() + f.ini + 1, 0);
-    std::fill(r.k.data() + f.fim + 1, r.k.data() + c.fim + 1, 0);
-    const std::int64_t total = dispare(d, r.k.data(), f.ini, f.fim, s.n);
-    for (std::int32_t q = 0; q < 3; q++) // what went nowhere must not pile up
-        std::fill(descarte(r, q, s.n) + f.ini, descarte(r, q, s.n) + f.fim, 0);
-    junte(sujo, std::max(f.ini - 1, 0), std::min(f.fim + 1, s.n));
-    return total;
-}
-
-// One sweep of the band, top to bottom; a row fires what it holds when its turn comes.
-std::int64_t varra_faixa(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
-{
-    std::int64_t total = 0;
-    const std::int32_t i1 = s.inicio[static_cast<std::size_t>(t) + 1];
-    for (std::int32_t i = s.inicio[static_cast<std::size_t>(t)]; i < i1; i++)
-        total += varra_linha(s, t, paridade, r, i);
-    return total;
-}
-
-// A band sweeps itself several times between two exchanges with its neighbours: the
-// barrier is paid once a round, and most grains stay inside the band that fired them.
-std::int64_t rode_rodada(Varredura &s, std::int32_t t, std::int32_t paridade, Rascunho &r)
-{
-    for (const std::int32_t lado : {CIMA, BAIXO}) {
-        Trecho &b = s.tem_borda[s.lugar(paridade, t, lado)];
-        if (!vazio(b))
-            std::fill(s.borda(paridade, t, lado) + b.ini, s.borda(paridade, t, lado) + b.fim, 0);
-        b = NADA;
-    }
-    std::int64_t total = 0;
-    for (std::int32_t k = 0; k < VARREDURAS_POR_RODADA; k++) {
-        const std::int64_t disparos = varra_faixa(s, t, paridade, r);
-        total += disparos;
-        if (disparos == 0)
-            break;
-    }
-    return total;
-}
-
-void rode_faixa(Varredura &s, std::int32_t t)
-{
-    Rascunho r{std::vector<std::int32_t>(static_cast<std::size_t>(s.n) + 2, 0),
-               std::vector<std::int32_t>(static_cast<std::size_t>(s.n) * 3, 0)};
-    for (std::int64_t rodada = 0;; rodada++) {
-        const auto paridade = static_cast<std::int32_t>(rodada & 1);
-        if (rodada > 0)
-            receba(s, t, 1 - paridade);
-        s.disparos[s.conta(paridade, t)] = rode_rodada(s, t, paridade, r);
-        if (t == 0)
-            s.pare[paridade] = s.parada != nullptr && *s.parada != 0;
-        s.barreira.espere();
-        std::int64_t todos = 0;
-        for (std::int32_t u = 0; u < s.fios; u++)
-            todos += s.disparos[s.conta(paridade, u)];
-        if (t == 0) {
-            s.rodadas = rodada + 1;
-            s.disparos_totais += todos;
-            s.parou = todos != 0 && s.pare[paridade];
+    std::fill(c, c + s.celulas(), FUNDO);
+    std::fill(c + s.celulas(), c + 2 * s.celulas(), 0);
+    for (std::int32_t i = t.i0; i < t.i1; i++)
+        for (std::int32_t j = t.j0; j < t.j1; j++) {
+            const std::int32_t x = local(s, i - t.i0, j - t.j0);
+            c[x] = s.v[i][j];
+            enfileire_se_passou(r, x, 0, c[x]);
         }
-        if (todos == 0 || s.pare[paridade])
+    t.copiado = true;
+}
+
+// The block's inbox onto its edge cells (under its lock): onto its copy, or onto the board
+// before the copy is made.
+void receba(const Ladrilhado &s, Ladrilho &t, Rascunho &r)
+{
+    std::int32_t *c = s.copia(static_cast<std::int32_t>(&t - s.ladrilhos.get()));
+    auto some = [&](std::int32_t y, std::int32_t x, std::int32_t g) {
+        if (!t.copiado) {
+            s.v[t.i0 + y][t.j0 + x] += g;
             return;
+        }
+        const std::int32_t q = local(s, y, x);
+        const std::int32_t antes = c[q];
+        c[q] += g;
+        enfileire_se_passou(r, q, antes, c[q]);
+    };
+    const std::int32_t h = t.i1 - t.i0;
+    const std::int32_t w = t.j1 - t.j0;
+    for (std::int32_t lado = 0; lado < 4; lado++) {
+        const Trecho e = t.tem[lado];
+        std::int32_t *g = t.entrada[lado].data();
+        for (std::int32_t p = e.ini; p < e.fim; p++) {
+            if (lado <= BAIXO)
+                some(lado == CIMA ? 0 : h - 1, p, g[p]);
+            else
+                some(p, lado == ESQUERDA ? 0 : w - 1, g[p]);
+            g[p] = 0;
+        }
+        t.tem[lado] = NADA;
     }
 }
 
-// Every thread is made before any sweeps: one that cannot be made would leave the others
-// waiting at the barrier for ever. False when one could not be made; nothing was swept then.
-bool rode_em_faixas(Varredura &s)
+bool tem_entrada(const Ladrilho &t)
+{
+    return !vazio(t.tem[CIMA]) || !vazio(t.tem[BAIXO]) || !vazio(t.tem[ESQUERDA]) ||
+           !vazio(t.tem[DIREITA]);
+}
+
+// Fires every cell of the queue as often as it can, and those it takes to 4, each counted in
+// the copy's firings; the grains given past the block's edge gather in its halo. A queue, not
+// a stack: the next cell to fire does not wait for the last one's pushes.
+void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
+{
+    const std::int32_t w = 1 << s.ordem;
+    const std::int32_t vizinhos[4] = {-w, w, -1, 1};
+    std::int32_t *disparos = c + s.celulas();
+    std::int32_t *fila = r.prontas.data();
+    const std::size_t mascara = r.prontas.size() - 1;
+    std::size_t cabeca = 0;
+    std::size_t cauda = r.quantas;
+    std::int64_t soma = 0;
+    while (cabeca != cauda) {
+        const std::int32_t x = fila[cabeca & mascara];
+        cabeca++;
+        const std::int32_t k = c[x] >> 2; // 4 or more: the queue holds no other
+        c[x] &= 3;
+        soma += k;
+        disparos[x] += k;
+        for (const std::int32_t d : vizinhos) {
+            const std::int32_t antes = c[x + d];
+            c[x + d] = antes + k;
+            fila[cauda & mascara] = x + d;
+            cauda += static_cast<std::size_t>(antes < 4 && antes + k >= 4);
+        }
+    }
+    r.quantas = 0;
+    r.disparos += soma;
+}
+
+// Adds grains to a neighbour's inbox; a neighbour at rest becomes active.
+void entregue(Ladrilhado &s, std::int32_t a, std::int32_t b, std::int32_t lado,
+              const std::vector<std::int32_t> &graos, Trecho e)
+{
+    Ladrilho &t = s.bloco(a, b);
+    const std::lock_guard<std::mutex> g(t.mx);
+    std::int32_t *h = t.entrada[lado].data();
+    for (std::int32_t x = e.ini; x < e.fim; x++)
+        h[x] += graos[static_cast<std::size_t>(x)];
+    junte(t.tem[lado], e.ini, e.fim);
+    if (!t.ativo) {
+        t.ativo = true;
+        const std::lock_guard<std::mutex> gf(s.fila.mx);
+        s.fila.ids.push_back(a * s.col + b);
+        s.fila.pendentes++;
+        s.fila.acorde.notify_one();
+    }
+}
+
+// What one side of the halo holds, reset to FUNDO, into graos; the span that holds grains.
+Trecho recolha(const Ladrilhado &s, const Ladrilho &t, std::int32_t *c, std::int32_t lado,
+               std::vector<std::int32_t> &graos)
+{
+    const std::int32_t h = t.i1 - t.i0;
+    const std::int32_t w = t.j1 - t.j0;
+    const std::int32_t quantos = lado <= BAIXO ? w : h;
+    Trecho e = NADA;
+    for (std::int32_t p = 0; p < quantos; p++) {
+        std::int32_t &q = lado == CIMA       ? c[local(s, -1, p)]
+                          : lado == BAIXO    ? c[local(s, h, p)]
+                          : lado == ESQUERDA ? c[local(s, p, -1)]
+                                             : c[local(s, p, w)];
+        const std::int32_t g = static_cast<std::int32_t>(static_cast<std::uint32_t>(q) -
+                                                         static_cast<std::uint32_t>(FUNDO));
+        q = FUNDO;
+        graos[static_cast<std::size_t>(p)] = g;
+        if (g != 0)
+            junte(e, p, p + 1);
+    }
+    return e;
+}
+
+// The halo to the neighbours (what fell past the board's edge is lost).
+void entregue_o_halo(Ladrilhado &s, const Ladrilho &t, std::int32_t *c, std::int32_t a,
+                     std::int32_t b, std::vector<std::int32_t> &graos)
+{
+    // The neighbour on each side, and the side of its inbox that takes the grains.
+    const std::int32_t viz[4][3] = {
+        {a - 1, b, BAIXO}, {a + 1, b, CIMA}, {a, b - 1, DIREITA}, {a, b + 1, ESQUERDA}};
+    for (std::int32_t lado = 0; lado < 4; lado++) {
+        const Trecho e = recolha(s, t, c, lado, graos);
+        const bool dentro =
+            viz[lado][0] >= 0 && viz[lado][0] < s.lin && viz[lado][1] >= 0 && viz[lado][1] < s.col;
+        if (dentro && !vazio(e))
+            entregue(s, viz[lado][0], viz[lado][1], viz[lado][2], graos, e);
+    }
+}
+
+// One settling of a block: its inbox taken, its cells of 4 or more fired until none is left,
+// what crossed its edges handed on.
+void assente_ladrilho(Ladrilhado &s, Rascunho &r, std::vector<std::int32_t> &graos, std::int32_t id)
+{
+    const std::int32_t a = id / s.col;
+    const std::int32_t b = id % s.col;
+    Ladrilho &t = s.bloco(a, b);
+    std::int32_t *c = s.copia(id);
+    if (!t.copiado)
+        copie_para_o_bloco(s, t, c, r);
+    {
+        const std::lock_guard<std::mutex> g(t.mx);
+        receba(s, t, r);
+    }
+    dispare_a_fila(s, c, r);
+    r.passagens++;
+    entregue_o_halo(s, t, c, a, b, graos);
+}
+
+// After a block's settling: again to the queue if grains came meanwhile, else at rest.
+void termine(Ladrilhado &s, std::int32_t id)
+{
+    Ladrilho &t = s.ladrilhos[static_cast<std::size_t>(id)];
+    const std::lock_guard<std::mutex> g(t.mx);
+    const std::lock_guard<std::mutex> gf(s.fila.mx);
+    if (tem_entrada(t)) {
+        s.fila.ids.push_back(id);
+        s.fila.acorde.notify_one();
+        return;
+    }
+    t.ativo = false;
+    if (--s.fila.pendentes == 0)
+        s.fila.acorde.notify_all();
+}
+
+// The next block to settle, or -1 when every block is at rest or a stop came. The caller's
+// thread (principal) alone reads the stop, and never sleeps long without reading it.
+std::int32_t tome(Ladrilhado &s, bool principal)
+{
+    Fila &f = s.fila;
+    std::unique_lock<std::mutex> l(f.mx);
+    for (;;) {
+        if (principal && s.parada != nullptr && *s.parada != 0 && !f.parar) {
+            f.parar = true;
+            f.acorde.notify_all();
+        }
+        if (f.parar || f.pendentes == 0)
+            return -1;
+        if (!f.ids.empty()) {
+            const std::int32_t id = f.ids.front();
+            f.ids.pop_front();
+            return id;
+        }
+        if (principal)
+            f.acorde.wait_for(l, std::chrono::milliseconds(20));
+        else
+            f.acorde.wait(l);
+    }
+}
+
+void trabalhe(Ladrilhado &s, Rascunho &r, bool principal)
+{
+    std::vector<std::int32_t> graos(static_cast<std::size_t>(s.lado));
+    for (std::int32_t id = tome(s, principal); id >= 0; id = tome(s, principal)) {
+        assente_ladrilho(s, r, graos, id);
+        termine(s, id);
+    }
+}
+
+// The caller's thread is the first worker; a thread that cannot be made changes only the
+// speed.
+void rode_em_fios(Ladrilhado &s, std::vector<Rascunho> &rs)
 {
     std::latch largada(1);
-    bool desista = false;
-    auto faixa = [&s, &largada, &desista](std::int32_t t) {
-        largada.wait();
-        if (!desista)
-            rode_faixa(s, t);
-    };
     std::vector<std::thread> outros;
     try {
-        outros.reserve(static_cast<std::size_t>(s.fios) - 1);
-        for (std::int32_t t = 1; t < s.fios; t++)
-            outros.emplace_back(faixa, t);
+        outros.reserve(rs.size() - 1);
+        for (std::size_t t = 1; t < rs.size(); t++)
+            outros.emplace_back([&s, &rs, &largada, t] {
+                largada.wait();
+                trabalhe(s, rs[t], false);
+            });
     } catch (const std::exception &) {
-        desista = true;
+        // the threads made so far and the caller do the work
     }
     largada.count_down();
-    if (!desista)
-        rode_faixa(s, 0);
+    trabalhe(s, rs[0], true);
     for (std::thread &th : outros)
         th.join();
-    return !desista;
+}
+
+// The copies back onto the board, with the grains still in the inboxes after a stop (a legal
+// unfinished state).
+void devolva(const Ladrilhado &s, Rascunho &r)
+{
+    for (std::int32_t id = 0; id < s.lin * s.col; id++) {
+        Ladrilho &t = s.ladrilhos[static_cast<std::size_t>(id)];
+        receba(s, t, r);
+        r.quantas = 0;
+        if (!t.copiado)
+            continue;
+        const std::int32_t *c = s.copia(id);
+        for (std::int32_t i = t.i0; i < t.i1; i++)
+            for (std::int32_t j = t.j0; j < t.j1; j++)
+                s.v[i][j] = c[local(s, i - t.i0, j - t.j0)];
+        if (s.odometro.c != nullptr)
+            for (std::int32_t i = t.i0; i < t.i1; i++)
+                for (std::int32_t j = t.j0; j < t.j1; j++)
+                    s.odometro[i][j] +=
+                        c[s.celulas() + static_cast<std::size_t>(local(s, i - t.i0, j - t.j0))];
+    }
 }
 
 } // namespace
 
-Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
-                            std::int32_t fios, const volatile std::sig_atomic_t *parada)
+Assentamento assente_em_ladrilhos(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
+                                  std::int32_t fios, std::int32_t ordem,
+                                  const volatile std::sig_atomic_t *parada)
 {
     if (m <= 0 || n <= 0)
         return {0, 0, false};
-    const std::int32_t f = std::clamp(fios, 1, m); // a band has a row at least
-    if (f > 1) {
-        Varredura s(v, odometro, m, n, f);
-        s.parada = parada;
-        if (rode_em_faixas(s))
-            return {s.rodadas, s.disparos_totais, s.parou};
-    }
-    Varredura s(v, odometro, m, n, 1);
+    Ladrilhado s(v, odometro, m, n, std::clamp(ordem, 2, 12));
     s.parada = parada;
-    rode_faixa(s, 0);
-    return {s.rodadas, s.disparos_totais, s.parou};
+    const auto f =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(fios, 1)), 1, s.blocos());
+    std::vector<Rascunho> rs(f);
+    for (Rascunho &r : rs)
+        r.prontas.assign(std::size_t{1} << (2 * s.ordem), 0);
+    rode_em_fios(s, rs);
+    Assentamento a{0, 0, s.fila.parar && s.fila.pendentes > 0};
+    for (const Rascunho &r : rs) {
+        a.rodadas += r.passagens;
+        a.disparos += r.disparos;
+    }
+    devolva(s, rs[0]);
+    return a;
+}
+
+Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
+                            std::int32_t fios, const volatile std::sig_atomic_t *parada)
+{
+    return assente_em_ladrilhos(v, odometro, m, n, fios, ORDEM_DO_LADRILHO, parada);
 }
 
 namespace {

@@ -1,7 +1,8 @@
-// Settling on the open border by whole sweeps, and the burning test of recurrence. Settling
-// is abelian: any order of legal firings ends in the same board with the same firings per
-// cell, so a cell holding v >= 4 grains fires floor(v / 4) times at once, and the rows are
-// swept in bands, one thread each.
+// Settling on the open border by blocks of the board, and the burning test of recurrence.
+// Settling is abelian: any order of legal firings ends in the same board with the same firings
+// per cell, so a cell holding v >= 4 grains fires floor(v / 4) times at once, and each block of
+// rows x columns settles on its own, on whichever thread takes it, handing the grains that
+// cross its edges to its neighbours: no thread waits for another but for work.
 #pragma once
 
 #include "board/board.h"
@@ -11,19 +12,28 @@
 
 // What one settling did.
 struct Assentamento {
-    std::int64_t rodadas;  // rounds of sweeps between two exchanges of the bands, the last
-                           // one firing nothing
+    std::int64_t rodadas;  // settlings of a block (each until the block holds no 4 or more)
     std::int64_t disparos; // firings, every cell's summed
-    bool parada;           // a stop came: the board is unfinished, grains in flight lost
+    bool parada;           // a stop came: the board is unfinished (every grain kept)
 };
+
+// Blocks of the board, 2^ORDEM - 2 cells a side: cache-sized (the cells and the odometer of
+// one fit a core's second level), and many more than the threads, so that none waits for the
+// slowest.
+inline constexpr std::int32_t ORDEM_DO_LADRILHO = 7;
 
 // Settles the m x n board v on the open border with up to fios threads (1 or more), adding
 // each cell's firings to odometro unless odometro.c is null. Cells below 0 never fire; they
 // only receive. The caller keeps every value and every odometer within 32 bits (a cell never
-// holds more than 3 plus the most any cell held before). parada, when not null, is read
-// between rounds.
+// holds more than 3 plus the most any cell held before). parada, when not null, is read by the
+// calling thread between blocks' settlings.
 Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
                             std::int32_t fios, const volatile std::sig_atomic_t *parada = nullptr);
+
+// The same with blocks of 2^ordem - 2 cells a side, ordem 2 to 12 (the tests' small blocks).
+Assentamento assente_em_ladrilhos(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
+                                  std::int32_t fios, std::int32_t ordem,
+                                  const volatile std::sig_atomic_t *parada = nullptr);
 
 // Whether c, stable (0 to 3 grains in every cell), is recurrent: one grain added to a border
 // cell for each of its sides on the edge makes every cell fire exactly once and gives c back.
