@@ -1,15 +1,17 @@
 // The identity of the open board's sandpile group: wall time of the fast way (estimate from
 // the board of half the size, certificate, retries) and, up to a side, of the plain way.
 //   areia_identidade [--fios N] [--simples ATE] [--pgm ARQUIVO] LADO...
-// prints one line per side: side, seconds, grains, levels, settlings, rounds of sweeps, firings;
-// --pgm writes the last side's identity there (binary PGM, 0 to 3 grains as gray 0, 85, 170,
-// 255), for a picture of a side too large for the program's own frames.
+// prints one line per side: side, wall seconds, user and system seconds, the machine's load
+// (one-minute average) before and after, grains, levels, settlings, settlings of a block,
+// firings; --pgm writes the last side's identity there (binary PGM, 0 to 3 grains as gray 0,
+// 85, 170, 255), for a picture of a side too large for the program's own frames.
 #include "step/identity.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -18,6 +20,29 @@ double agora()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// User and system seconds of the process so far.
+void tempo_de_cpu(double &usuario, double &sistema)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    usuario =
+        static_cast<double>(u.ru_utime.tv_sec) + 1e-6 * static_cast<double>(u.ru_utime.tv_usec);
+    sistema =
+        static_cast<double>(u.ru_stime.tv_sec) + 1e-6 * static_cast<double>(u.ru_stime.tv_usec);
+}
+
+// The machine's load, averaged over the last minute.
+double carga()
+{
+    double c = -1;
+    if (std::FILE *f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &c) != 1)
+            c = -1;
+        std::fclose(f);
+    }
+    return c;
 }
 
 void grave_pgm(const char *arquivo, const Tabuleiro &e, std::int32_t lado)
@@ -47,18 +72,27 @@ int mede(std::int32_t lado, std::int32_t fios, bool simples, const char *pgm)
     }
     Tabuleiro e(mem.c, passo_para(lado), lado);
     ContasDaIdentidade c{0, 0, 0, 0};
+    double u0 = 0;
+    double s0 = 0;
+    tempo_de_cpu(u0, s0);
+    const double carga0 = carga();
     const double t0 = agora();
     const bool ok = simples ? calcule_identidade_simples(e, lado, lado, fios)
                             : calcule_identidade(e, lado, lado, fios, &c);
     const double t = agora() - t0;
+    double u1 = 0;
+    double s1 = 0;
+    tempo_de_cpu(u1, s1);
     if (!ok) {
         std::fprintf(stderr, "falhou em %d x %d\n", lado, lado);
         return 1;
     }
-    std::printf("%-8s %6d x %-6d %9.2f s %12lld graos", simples ? "simples" : "rapido", lado, lado,
-                t, static_cast<long long>(total_matriz(e, lado, lado)));
+    std::printf("%-8s %6d x %-6d %9.2f s (%.1f s usuario, %.1f s sistema, carga %.1f a %.1f) "
+                "%12lld graos",
+                simples ? "simples" : "rapido", lado, lado, t, u1 - u0, s1 - s0, carga0, carga(),
+                static_cast<long long>(total_matriz(e, lado, lado)));
     if (!simples)
-        std::printf("  %2d niveis %3d assentamentos %8lld rodadas %14lld disparos", c.niveis,
+        std::printf("  %2d niveis %3d assentamentos %9lld blocos %14lld disparos", c.niveis,
                     c.tentativas, static_cast<long long>(c.rodadas),
                     static_cast<long long>(c.disparos));
     std::printf("\n");

@@ -364,7 +364,7 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
 std::size_t bytes_da_identidade(std::int32_t m, std::int32_t n)
 {
     const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-    return (16 * bytes_do_tabuleiro(m, n) + 2) / 3 +
+    return (16 * bytes_do_tabuleiro(m, n) + 2) / 3 + bytes_do_assentamento(m, n) +
            casas * (sizeof(std::int32_t) + sizeof(std::uint8_t) + sizeof(std::int64_t));
 }
 

@@ -11,7 +11,7 @@
 struct ContasDaIdentidade {
     std::int32_t niveis;     // boards computed, from the coarsest up
     std::int32_t tentativas; // settlings, retries with a larger margin included
-    std::int64_t rodadas;    // rounds of sweeps of every settling
+    std::int64_t rodadas;    // settlings of a block, in every settling
     std::int64_t disparos;   // firings of every settling
 };
 
@@ -23,7 +23,8 @@ bool calcule_identidade(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_
                         const volatile std::sig_atomic_t *parada = nullptr);
 
 // What the computation takes at most: the boards of every level (four at the finest, as many a
-// quarter as large at each coarser one) and the burning test's.
+// quarter as large at each coarser one), the settling's copies of the finest and the burning
+// test's.
 std::size_t bytes_da_identidade(std::int32_t m, std::int32_t n);
 
 // The same by the plain way, e = S(6 - S(6)) with S the settling and 6 the board of sixes,

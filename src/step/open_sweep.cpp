@@ -96,8 +96,9 @@ struct Ladrilhado {
         return ladrilhos[static_cast<std::size_t>(a) * static_cast<std::size_t>(col) +
                          static_cast<std::size_t>(b)];
     }
-    // A block's copy: its cells, then its firings (the board's odometer is written once, at
-    // the end: its rows are pages apart, and each firing's write would miss).
+    // A block's copy: each cell beside its firings, so that a firing reads and writes one
+    // cache line for both (the board's odometer is written once, at the end: its rows are
+    // pages apart, and each firing's write there would miss).
     std::int32_t *copia(std::int32_t id) const
     {
         return copias.get() + (static_cast<std::size_t>(id) << (2 * ordem + 1));
@@ -142,13 +143,15 @@ void enfileire_se_passou(Rascunho &r, std::int32_t x, std::int32_t antes, std::i
 // The block's cells into its copy, halo at FUNDO; the cells of 4 or more to fire.
 void copie_para_o_bloco(const Ladrilhado &s, Ladrilho &t, std::int32_t *c, Rascunho &r)
 {
-    std::fill(c, c + s.celulas(), FUNDO);
-    std::fill(c + s.celulas(), c + 2 * s.celulas(), 0);
+    for (std::size_t x = 0; x < s.celulas(); x++) {
+        c[2 * x] = FUNDO;
+        c[2 * x + 1] = 0;
+    }
     for (std::int32_t i = t.i0; i < t.i1; i++)
         for (std::int32_t j = t.j0; j < t.j1; j++) {
             const std::int32_t x = local(s, i - t.i0, j - t.j0);
-            c[x] = s.v[i][j];
-            enfileire_se_passou(r, x, 0, c[x]);
+            c[2 * x] = s.v[i][j];
+            enfileire_se_passou(r, x, 0, c[2 * x]);
         }
     t.copiado = true;
 }
@@ -164,9 +167,9 @@ void receba(const Ladrilhado &s, Ladrilho &t, Rascunho &r)
             return;
         }
         const std::int32_t q = local(s, y, x);
-        const std::int32_t antes = c[q];
-        c[q] += g;
-        enfileire_se_passou(r, q, antes, c[q]);
+        const std::int32_t antes = c[2 * q];
+        c[2 * q] += g;
+        enfileire_se_passou(r, q, antes, c[2 * q]);
     };
     const std::int32_t h = t.i1 - t.i0;
     const std::int32_t w = t.j1 - t.j0;
@@ -197,7 +200,6 @@ void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
 {
     const std::int32_t w = 1 << s.ordem;
     const std::int32_t vizinhos[4] = {-w, w, -1, 1};
-    std::int32_t *disparos = c + s.celulas();
     std::int32_t *fila = r.prontas.data();
     const std::size_t mascara = r.prontas.size() - 1;
     std::size_t cabeca = 0;
@@ -206,13 +208,14 @@ void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
     while (cabeca != cauda) {
         const std::int32_t x = fila[cabeca & mascara];
         cabeca++;
-        const std::int32_t k = c[x] >> 2; // 4 or more: the queue holds no other
-        c[x] &= 3;
+        std::int32_t *p = c + 2 * static_cast<std::ptrdiff_t>(x);
+        const std::int32_t k = p[0] >> 2; // 4 or more: the queue holds no other
+        p[0] &= 3;
+        p[1] += k;
         soma += k;
-        disparos[x] += k;
         for (const std::int32_t d : vizinhos) {
-            const std::int32_t antes = c[x + d];
-            c[x + d] = antes + k;
+            const std::int32_t antes = p[2 * d];
+            p[2 * d] = antes + k;
             fila[cauda & mascara] = x + d;
             cauda += static_cast<std::size_t>(antes < 4 && antes + k >= 4);
         }
@@ -249,10 +252,10 @@ Trecho recolha(const Ladrilhado &s, const Ladrilho &t, std::int32_t *c, std::int
     const std::int32_t quantos = lado <= BAIXO ? w : h;
     Trecho e = NADA;
     for (std::int32_t p = 0; p < quantos; p++) {
-        std::int32_t &q = lado == CIMA       ? c[local(s, -1, p)]
-                          : lado == BAIXO    ? c[local(s, h, p)]
-                          : lado == ESQUERDA ? c[local(s, p, -1)]
-                                             : c[local(s, p, w)];
+        std::int32_t &q = lado == CIMA       ? c[2 * local(s, -1, p)]
+                          : lado == BAIXO    ? c[2 * local(s, h, p)]
+                          : lado == ESQUERDA ? c[2 * local(s, p, -1)]
+                                             : c[2 * local(s, p, w)];
         const std::int32_t g = static_cast<std::int32_t>(static_cast<std::uint32_t>(q) -
                                                          static_cast<std::uint32_t>(FUNDO));
         q = FUNDO;
@@ -383,12 +386,11 @@ void devolva(const Ladrilhado &s, Rascunho &r)
         const std::int32_t *c = s.copia(id);
         for (std::int32_t i = t.i0; i < t.i1; i++)
             for (std::int32_t j = t.j0; j < t.j1; j++)
-                s.v[i][j] = c[local(s, i - t.i0, j - t.j0)];
+                s.v[i][j] = c[2 * local(s, i - t.i0, j - t.j0)];
         if (s.odometro.c != nullptr)
             for (std::int32_t i = t.i0; i < t.i1; i++)
                 for (std::int32_t j = t.j0; j < t.j1; j++)
-                    s.odometro[i][j] +=
-                        c[s.celulas() + static_cast<std::size_t>(local(s, i - t.i0, j - t.j0))];
+                    s.odometro[i][j] += c[2 * local(s, i - t.i0, j - t.j0) + 1];
     }
 }
 
@@ -402,6 +404,7 @@ Assentamento assente_em_ladrilhos(Tabuleiro v, Tabuleiro odometro, std::int32_t 
         return {0, 0, false};
     Ladrilhado s(v, odometro, m, n, std::clamp(ordem, 2, 12));
     s.parada = parada;
+    s.fila.parar = parada != nullptr && *parada != 0; // before any thread takes a block
     const auto f =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(fios, 1)), 1, s.blocos());
     std::vector<Rascunho> rs(f);
@@ -415,6 +418,14 @@ Assentamento assente_em_ladrilhos(Tabuleiro v, Tabuleiro odometro, std::int32_t 
     }
     devolva(s, rs[0]);
     return a;
+}
+
+std::size_t bytes_do_assentamento(std::int32_t m, std::int32_t n)
+{
+    const std::int64_t lado = (std::int64_t{1} << ORDEM_DO_LADRILHO) - 2;
+    const auto blocos = static_cast<std::size_t>(((std::max(m, 1) + lado - 1) / lado) *
+                                                 ((std::max(n, 1) + lado - 1) / lado));
+    return blocos * (std::size_t{2} << (2 * ORDEM_DO_LADRILHO)) * sizeof(std::int32_t);
 }
 
 Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,

@@ -35,6 +35,9 @@ Assentamento assente_em_ladrilhos(Tabuleiro v, Tabuleiro odometro, std::int32_t 
                                   std::int32_t fios, std::int32_t ordem,
                                   const volatile std::sig_atomic_t *parada = nullptr);
 
+// The memory a settling of an m x n board takes beyond the board's: the blocks' copies.
+std::size_t bytes_do_assentamento(std::int32_t m, std::int32_t n);
+
 // Whether c, stable (0 to 3 grains in every cell), is recurrent: one grain added to a border
 // cell for each of its sides on the edge makes every cell fire exactly once and gives c back.
 // False for a board with a cell outside 0 to 3; std::bad_alloc when the memory for the test
