@@ -151,14 +151,8 @@ Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, 
     liste_o_comeco(mt, i, j);
     const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
     for (;;) {
-        if (parada != nullptr && *parada != 0) {
-            a.fim = FimDaGota::parada;
+        if (acaba_antes_do_instante(a, parada))
             return a;
-        }
-        if (a.instante == INT32_MAX) {
-            a.fim = FimDaGota::contador;
-            return a;
-        }
         a.instante++;
         if (mt.lista.empty()) {
             a.fim = FimDaGota::assentou;
@@ -166,12 +160,7 @@ Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, 
         }
         tombe_listadas(mt, gota, a.instante - 1, a);
         a.instantes++;
-        // On the open border every pile settles: that every cell toppled tells nothing.
-        if (a.area == casas && mt.borda == Borda::fechada) {
-            a.fim = FimDaGota::nunca_assenta;
-            return a;
-        }
-        if (a.instante == limite)
+        if (acaba_depois_do_instante(a, casas, mt.borda, limite))
             return a;
         liste_seguintes(mt);
     }
