@@ -105,21 +105,6 @@ void cresca_ocupada(Alimentacao &al, const Monte &mt)
     }
 }
 
-bool grande(const Monte &mt)
-{
-    return mt.m > DIM_MAX || mt.n > DIM_MAX;
-}
-
-// A table of any size: a large board's through the run's reserved row.
-void mostre_tabuleiro(Execucao &ex, const Tabuleiro &tab, const Monte &mt)
-{
-    if (grande(mt))
-        escreva_tabela_grande(tab, mt.m, mt.n, static_cast<char *>(ex.espaco.texto.p), &ex.con,
-                              nullptr);
-    else
-        mostre_matriz(ex.con, tab, mt.m, mt.n);
-}
-
 void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
 {
     cresca_ocupada(al, mt);
@@ -130,8 +115,8 @@ void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
                           gota == 0 ? "Configuracao inicial\nGota %lld:\n" : "\nGota %lld:\n",
                           static_cast<long long>(gota));
         copie(ex.con, titulo, static_cast<std::size_t>(k));
-        if (grande(mt))
-            mostre_tabuleiro(ex, mt.tab, mt);
+        if (tabuleiro_grande(mt.m, mt.n))
+            mostre_tabuleiro(ex.con, mt.tab, mt.m, mt.n, ex.espaco);
         else
             mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
     }
@@ -523,16 +508,14 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
             static_cast<long long>(nunca),
             100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
     relate_desfecho(s, al, ex.op.limite);
-    mostre_tabuleiro(ex, mt.tab, mt);
+    mostre_tabuleiro(s, mt.tab, mt.m, mt.n, ex.espaco);
     imprima(s, "Primeiro instante de ativacao de cada casa na gota %lld:\n",
             static_cast<long long>(al.gota));
     // The plain run's activation board, reserved with the run, serves here.
     alignas(64) Casas ativ_fixo;
-    Tabuleiro ativ = ativ_fixo;
-    if (grande(mt))
-        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(mt.n), mt.m);
+    const Tabuleiro ativ = tabuleiro_de_ativacao(ex.espaco, ativ_fixo, mt.m, mt.n);
     ative_da_ultima(mt, al.gota, ativ);
-    mostre_tabuleiro(ex, ativ, mt);
+    mostre_tabuleiro(s, ativ, mt.m, mt.n, ex.espaco);
 }
 
 // The last pile, into the file of --salve.
