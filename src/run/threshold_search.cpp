@@ -76,57 +76,77 @@ bool assente_ate(Monte &mt, std::int32_t i, std::int32_t j, std::int64_t feitas,
     return true;
 }
 
-} // namespace
+// Grains lo settle for sure, hi never: a pile of fewer grains than the board has edges always
+// settles; one of more than 2 x edges - cells never does.
+struct Entre {
+    std::int64_t lo, hi;
+};
 
-Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
-                   const volatile std::sig_atomic_t *parada, std::int64_t &assentadas)
+Entre limites_do_limiar(const Monte &mt)
 {
-    const std::int32_t m = mt.m;
-    const std::int32_t n = mt.n;
-    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
-    const std::int64_t arestas = 2 * casas - m - n;
-    const std::int64_t total = total_matriz(mt.tab, m, n);
-    // Grains lo settle for sure, hi never: bisect, always from the pile of lo grains. Past
-    // INT32_MAX grains only that the count is passed matters: hi stops there.
-    constexpr std::int64_t ALEM = std::int64_t{INT32_MAX} + 1;
-    std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
-    std::int64_t hi = std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total);
-    Limiar r{0, 0, false};
-    assentadas = 0;
-    if (lo >= INT32_MAX) {
-        r.gota = ALEM;
-        return r;
-    }
-    hi = std::min(hi, ALEM);
-    const LimiarPelaClasse c = ache_limiar_pela_classe(
-        mt.tab, mt.marca, static_cast<std::int32_t>(std::min<std::int64_t>(lo, INT32_MAX)), m, n, i,
-        j, lo, hi, parada, assentadas);
-    if (c.parada || c.gota > 0)
-        return {c.gota, c.espalhamentos, c.parada};
-    if (!reserve_blocos(mt)) {
-        r.gota = -1;
-        return r;
-    }
-    guarde(mt);              // a stop in the first block goes back to the pile read
-    std::int64_t feitas = 0; // grains on the pile now
-    if (lo > 0 && !assente_ate(mt, i, j, 0, lo, equipe, parada, r)) {
-        volte(mt); // only a stop: lo grains always settle
-        return r;
-    }
-    feitas = assentadas = lo;
-    guarde(mt);
-    while (hi - lo > 1) {
-        const std::int64_t meio = lo + (hi - lo) / 2;
-        if (assente_ate(mt, i, j, feitas, meio, equipe, parada, r)) {
-            feitas = lo = assentadas = meio;
+    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
+    const std::int64_t arestas = 2 * casas - mt.m - mt.n;
+    const std::int64_t total = total_matriz(mt.tab, mt.m, mt.n);
+    const std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
+    return {lo, std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total)};
+}
+
+// Halves the bracket, always from the pile of lo grains, settled and kept, until hi is next to
+// it; r.gota stays 0 on a stop.
+void bisseccione(Monte &mt, std::int32_t i, std::int32_t j, Entre e, Equipe &equipe,
+                 const volatile std::sig_atomic_t *parada, std::int64_t &assentadas, Limiar &r)
+{
+    while (e.hi - e.lo > 1) {
+        const std::int64_t meio = e.lo + (e.hi - e.lo) / 2;
+        if (assente_ate(mt, i, j, e.lo, meio, equipe, parada, r)) {
+            e.lo = assentadas = meio;
             guarde(mt);
             continue;
         }
         volte(mt);
         if (r.parada)
-            return r;
-        hi = meio;
+            return;
+        e.hi = meio;
     }
-    r.gota = hi;
+    r.gota = e.hi;
+}
+
+// The search in blocks of grains on the pile's own cells, where the class's was not made.
+Limiar ache_em_blocos(Monte &mt, std::int32_t i, std::int32_t j, Entre e, Equipe &equipe,
+                      const volatile std::sig_atomic_t *parada, std::int64_t &assentadas)
+{
+    Limiar r{0, 0, false};
+    if (!reserve_blocos(mt)) {
+        r.gota = -1;
+        return r;
+    }
+    guarde(mt); // a stop in the first block goes back to the pile read
+    if (e.lo > 0 && !assente_ate(mt, i, j, 0, e.lo, equipe, parada, r)) {
+        volte(mt); // only a stop: lo grains always settle
+        return r;
+    }
+    assentadas = e.lo;
+    guarde(mt);
+    bisseccione(mt, i, j, e, equipe, parada, assentadas, r);
     return r;
+}
+
+} // namespace
+
+Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
+                   const volatile std::sig_atomic_t *parada, std::int64_t &assentadas)
+{
+    // Past INT32_MAX grains only that the count is passed matters: hi stops there.
+    constexpr std::int64_t ALEM = std::int64_t{INT32_MAX} + 1;
+    Entre e = limites_do_limiar(mt);
+    assentadas = 0;
+    if (e.lo >= INT32_MAX)
+        return {ALEM, 0, false};
+    e.hi = std::min(e.hi, ALEM);
+    const LimiarPelaClasse c =
+        ache_limiar_pela_classe(mt.tab, mt.marca, static_cast<std::int32_t>(e.lo), mt.m, mt.n, i, j,
+                                e.lo, e.hi, parada, assentadas);
+    if (c.parada || c.gota > 0)
+        return {c.gota, c.espalhamentos, c.parada};
+    return ache_em_blocos(mt, i, j, e, equipe, parada, assentadas);
 }
