@@ -125,6 +125,12 @@ std::int32_t local(const Ladrilhado &s, std::int32_t y, std::int32_t x)
     return ((y + 1) << s.ordem) + x + 1;
 }
 
+// The grains of cell x of a copy; its firings are the next int.
+std::int32_t &graos_de(std::int32_t *c, std::int32_t x)
+{
+    return c[2 * static_cast<std::ptrdiff_t>(x)];
+}
+
 // What a thread keeps from one block to the next: the cells of 4 or more still to fire, each
 // once (a cell enters when it reaches 4, and stays at 4 or more until it fires).
 struct Rascunho {
@@ -150,8 +156,8 @@ void copie_para_o_bloco(const Ladrilhado &s, Ladrilho &t, std::int32_t *c, Rascu
     for (std::int32_t i = t.i0; i < t.i1; i++)
         for (std::int32_t j = t.j0; j < t.j1; j++) {
             const std::int32_t x = local(s, i - t.i0, j - t.j0);
-            c[2 * x] = s.v[i][j];
-            enfileire_se_passou(r, x, 0, c[2 * x]);
+            graos_de(c, x) = s.v[i][j];
+            enfileire_se_passou(r, x, 0, graos_de(c, x));
         }
     t.copiado = true;
 }
@@ -167,9 +173,10 @@ void receba(const Ladrilhado &s, Ladrilho &t, Rascunho &r)
             return;
         }
         const std::int32_t q = local(s, y, x);
-        const std::int32_t antes = c[2 * q];
-        c[2 * q] += g;
-        enfileire_se_passou(r, q, antes, c[2 * q]);
+        std::int32_t &v = graos_de(c, q);
+        const std::int32_t antes = v;
+        v += g;
+        enfileire_se_passou(r, q, antes, v);
     };
     const std::int32_t h = t.i1 - t.i0;
     const std::int32_t w = t.j1 - t.j0;
@@ -200,6 +207,7 @@ void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
 {
     const std::int32_t w = 1 << s.ordem;
     const std::int32_t vizinhos[4] = {-w, w, -1, 1};
+    const std::ptrdiff_t saltos[4] = {-2 * std::ptrdiff_t{w}, 2 * std::ptrdiff_t{w}, -2, 2};
     std::int32_t *fila = r.prontas.data();
     const std::size_t mascara = r.prontas.size() - 1;
     std::size_t cabeca = 0;
@@ -208,15 +216,15 @@ void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
     while (cabeca != cauda) {
         const std::int32_t x = fila[cabeca & mascara];
         cabeca++;
-        std::int32_t *p = c + 2 * static_cast<std::ptrdiff_t>(x);
+        std::int32_t *p = &graos_de(c, x);
         const std::int32_t k = p[0] >> 2; // 4 or more: the queue holds no other
         p[0] &= 3;
         p[1] += k;
         soma += k;
-        for (const std::int32_t d : vizinhos) {
-            const std::int32_t antes = p[2 * d];
-            p[2 * d] = antes + k;
-            fila[cauda & mascara] = x + d;
+        for (std::size_t q = 0; q < 4; q++) {
+            const std::int32_t antes = p[saltos[q]];
+            p[saltos[q]] = antes + k;
+            fila[cauda & mascara] = x + vizinhos[q];
             cauda += static_cast<std::size_t>(antes < 4 && antes + k >= 4);
         }
     }
@@ -252,10 +260,10 @@ Trecho recolha(const Ladrilhado &s, const Ladrilho &t, std::int32_t *c, std::int
     const std::int32_t quantos = lado <= BAIXO ? w : h;
     Trecho e = NADA;
     for (std::int32_t p = 0; p < quantos; p++) {
-        std::int32_t &q = lado == CIMA       ? c[2 * local(s, -1, p)]
-                          : lado == BAIXO    ? c[2 * local(s, h, p)]
-                          : lado == ESQUERDA ? c[2 * local(s, p, -1)]
-                                             : c[2 * local(s, p, w)];
+        std::int32_t &q = lado == CIMA       ? graos_de(c, local(s, -1, p))
+                          : lado == BAIXO    ? graos_de(c, local(s, h, p))
+                          : lado == ESQUERDA ? graos_de(c, local(s, p, -1))
+                                             : graos_de(c, local(s, p, w));
         const std::int32_t g = static_cast<std::int32_t>(static_cast<std::uint32_t>(q) -
                                                          static_cast<std::uint32_t>(FUNDO));
         q = FUNDO;
@@ -383,14 +391,14 @@ void devolva(const Ladrilhado &s, Rascunho &r)
         r.quantas = 0;
         if (!t.copiado)
             continue;
-        const std::int32_t *c = s.copia(id);
+        std::int32_t *c = s.copia(id);
         for (std::int32_t i = t.i0; i < t.i1; i++)
-            for (std::int32_t j = t.j0; j < t.j1; j++)
-                s.v[i][j] = c[2 * local(s, i - t.i0, j - t.j0)];
-        if (s.odometro.c != nullptr)
-            for (std::int32_t i = t.i0; i < t.i1; i++)
-                for (std::int32_t j = t.j0; j < t.j1; j++)
-                    s.odometro[i][j] += c[2 * local(s, i - t.i0, j - t.j0) + 1];
+            for (std::int32_t j = t.j0; j < t.j1; j++) {
+                const std::int32_t *q = &graos_de(c, local(s, i - t.i0, j - t.j0));
+                s.v[i][j] = q[0];
+                if (s.odometro.c != nullptr)
+                    s.odometro[i][j] += q[1];
+            }
     }
 }
 
