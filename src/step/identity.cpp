@@ -64,13 +64,6 @@ void preencha(Tabuleiro t, std::int32_t m, std::int32_t n, std::int32_t v)
         std::fill(t[i], t[i] + n, v);
 }
 
-// Threads only where the board has cells enough to pay for starting them.
-std::int32_t fios_para(std::int32_t m, std::int32_t n, std::int32_t fios)
-{
-    const std::int64_t bastam = std::max<std::int64_t>(1, std::int64_t{m} * n / 32768);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(fios, bastam));
-}
-
 // A settling's tallies; false when a stop cut it short.
 bool conte(ContasDaIdentidade &c, const Assentamento &a)
 {
@@ -169,7 +162,7 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
     if (margem.constante != 0 && !acrescente_margem(e, z, m, n, margem))
         return false;
     for (std::int32_t tentativa = 0; tentativa < TENTATIVAS_MAX; tentativa++) {
-        if (!conte(contas, assente_aberto(e, w.t, m, n, fios_para(m, n, fios), parada)))
+        if (!conte(contas, assente_aberto(e, w.t, m, n, fios, parada)))
             return false;
         desconte_disparos(z, w.t, m, n);
         if (eh_recorrente(e, m, n))
@@ -187,7 +180,7 @@ bool calcule_pela_base(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
                        ContasDaIdentidade &contas, const volatile std::sig_atomic_t *parada)
 {
     preencha(e, m, n, 6);
-    if (!conte(contas, assente_aberto(e, z, m, n, fios_para(m, n, fios), parada)))
+    if (!conte(contas, assente_aberto(e, z, m, n, fios, parada)))
         return false;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
