@@ -210,3 +210,31 @@ TEST(BordaAberta, TesteDaQueima)
     d = {2, 1, 1, 0};
     EXPECT_TRUE(eh_recorrente(Tabuleiro(d.data(), 2, 2), 2, 2));
 }
+
+// Where the burning test does not fire a cell: in a 1 x 5 row, the threes at the ends burn and
+// the three cells of 0 between them do not; a 2 x 2 board of 1 1 / 1 0 burns nowhere (its
+// border gives each cell 2 grains); a board with a cell out of 0 to 3 is marked everywhere.
+TEST(BordaAberta, TesteDaQueimaMarcaOQueNaoQueima)
+{
+    struct Caso {
+        std::int32_t m, n;
+        std::vector<std::int32_t> c;
+        bool recorrente;
+        std::vector<std::uint8_t> sem_queimar;
+    };
+    const Caso casos[] = {
+        {1, 5, {3, 0, 0, 0, 3}, false, {0, 1, 1, 1, 0}},
+        {1, 5, {1, 2, 2, 2, 1}, true, {0, 0, 0, 0, 0}},
+        {2, 2, {1, 1, 1, 0}, false, {1, 1, 1, 1}},
+        {2, 2, {2, 1, 1, 0}, true, {0, 0, 0, 0}},
+        {2, 2, {3, 3, 4, 3}, false, {1, 1, 1, 1}},
+        {2, 2, {3, -1, 3, 3}, false, {1, 1, 1, 1}},
+    };
+    for (const Caso &k : casos) {
+        std::vector<std::int32_t> c(k.c);
+        std::vector<std::uint8_t> sem_queimar;
+        EXPECT_EQ(eh_recorrente(Tabuleiro(c.data(), k.n, k.m), k.m, k.n, &sem_queimar),
+                  k.recorrente);
+        EXPECT_EQ(sem_queimar, k.sem_queimar) << k.c[0] << k.c[1] << k.c[2];
+    }
+}

@@ -22,6 +22,7 @@
 #include <exception>
 #include <new>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -115,12 +116,15 @@ struct Margem {
     std::int32_t constante;
 };
 
-// z grows by the margin; e = L z again.
+// z grows by the margin (only where onde is 1, when onde is not null); e = L z again.
 bool acrescente_margem(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
-                       const Margem &margem)
+                       const Margem &margem, const std::vector<std::uint8_t> *onde = nullptr)
 {
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
+            if (onde != nullptr &&
+                (*onde)[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)] == 0)
+                continue;
             const double rampa = std::ceil(margem.por_distancia * distancia(i, j, m, n));
             const double v = static_cast<double>(z[i][j]) + margem.constante +
                              std::min(rampa, static_cast<double>(margem.teto));
@@ -151,6 +155,55 @@ Margem proxima_margem(const Margem &margem, std::int32_t tentativa)
                : dobrada(margem);
 }
 
+// Every cell within raio rows and raio columns of a marked one, marked.
+void dilate(std::vector<std::uint8_t> &marca, std::int32_t m, std::int32_t n, std::int32_t raio)
+{
+    const auto celula = [n](std::int32_t i, std::int32_t j) {
+        return static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j);
+    };
+    std::vector<std::uint8_t> linhas(marca.size(), 0);
+    for (std::int32_t i = 0; i < m; i++) { // along the rows, both ways
+        std::int32_t ultima = -raio - 1;
+        for (std::int32_t j = 0; j < n; j++) {
+            ultima = marca[celula(i, j)] != 0 ? j : ultima;
+            linhas[celula(i, j)] = static_cast<std::uint8_t>(j - ultima <= raio);
+        }
+        ultima = n + raio;
+        for (std::int32_t j = n - 1; j >= 0; j--) {
+            ultima = marca[celula(i, j)] != 0 ? j : ultima;
+            linhas[celula(i, j)] |= static_cast<std::uint8_t>(ultima - j <= raio);
+        }
+    }
+    std::vector<std::int32_t> ultima(static_cast<std::size_t>(n), -raio - 1);
+    for (std::int32_t i = 0; i < m; i++) // down the columns, then up, a row at a time
+        for (std::int32_t j = 0; j < n; j++) {
+            std::int32_t &u = ultima[static_cast<std::size_t>(j)];
+            u = linhas[celula(i, j)] != 0 ? i : u;
+            marca[celula(i, j)] = static_cast<std::uint8_t>(i - u <= raio);
+        }
+    std::fill(ultima.begin(), ultima.end(), m + raio);
+    for (std::int32_t i = m - 1; i >= 0; i--)
+        for (std::int32_t j = 0; j < n; j++) {
+            std::int32_t &u = ultima[static_cast<std::size_t>(j)];
+            u = linhas[celula(i, j)] != 0 ? i : u;
+            marca[celula(i, j)] |= static_cast<std::uint8_t>(u - i <= raio);
+        }
+}
+
+// How far from the cells that did not burn a retry's margin goes. Around a cell where z' misses
+// z* by d, the cells miss it too out to about sqrt(8 d): the miss can fall off only as fast as
+// the cells' spare grains (3 minus what the identity holds, half a grain a cell) allow.
+std::int32_t raio_da_margem(const Margem &margem)
+{
+    const double d = static_cast<double>(margem.teto) + margem.constante;
+    return static_cast<std::int32_t>(std::min(32 + 2 * std::ceil(std::sqrt(8 * d)), 1e6));
+}
+
+// The first retries add their margin only around the cells that did not burn (far fewer
+// firings: a failed settling misses z* in a few places); the later ones everywhere, so that the
+// margin surely reaches z*.
+constexpr std::int32_t RETENTATIVAS_LOCAIS = 4;
+
 // e, already L z, settled and tested until it is the identity; z then is z*.
 bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t n,
                           std::int32_t fios, Margem margem, ContasDaIdentidade &contas,
@@ -161,14 +214,18 @@ bool assente_e_certifique(Tabuleiro e, Tabuleiro z, std::int32_t m, std::int32_t
         return false;
     if (margem.constante != 0 && !acrescente_margem(e, z, m, n, margem))
         return false;
+    std::vector<std::uint8_t> sem_queimar;
     for (std::int32_t tentativa = 0; tentativa < TENTATIVAS_MAX; tentativa++) {
         if (!conte(contas, assente_aberto(e, w.t, m, n, fios, parada)))
             return false;
         desconte_disparos(z, w.t, m, n);
-        if (eh_recorrente(e, m, n))
+        const bool local = tentativa < RETENTATIVAS_LOCAIS;
+        if (eh_recorrente(e, m, n, local ? &sem_queimar : nullptr))
             return true;
         margem = proxima_margem(margem, tentativa);
-        if (!acrescente_margem(e, z, m, n, margem))
+        if (local)
+            dilate(sem_queimar, m, n, raio_da_margem(margem));
+        if (!acrescente_margem(e, z, m, n, margem, local ? &sem_queimar : nullptr))
             return false;
     }
     return false;
@@ -358,7 +415,7 @@ std::size_t bytes_da_identidade(std::int32_t m, std::int32_t n)
 {
     const std::size_t casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
     return (16 * bytes_do_tabuleiro(m, n) + 2) / 3 + bytes_do_assentamento(m, n) +
-           casas * (sizeof(std::int32_t) + sizeof(std::uint8_t) + sizeof(std::int64_t));
+           casas * (sizeof(std::int32_t) + 3 * sizeof(std::uint8_t) + sizeof(std::int64_t));
 }
 
 bool calcule_identidade_simples(Tabuleiro e, std::int32_t m, std::int32_t n, std::int32_t fios)

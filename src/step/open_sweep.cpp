@@ -516,27 +516,35 @@ bool queime_celulas(const Tabuleiro &c, std::int32_t m, std::int32_t n,
     return dispare_a_fila(b, estado, fila, m, n);
 }
 
-// The test: every cell fired once and the board came back.
-bool queime(const Tabuleiro &c, std::int32_t m, std::int32_t n)
+// The test: every cell fired once and the board came back. sem_queimar, when not null, gets 1
+// where a cell did not fire.
+bool queime(const Tabuleiro &c, std::int32_t m, std::int32_t n,
+            std::vector<std::uint8_t> *sem_queimar)
 {
     std::vector<std::int32_t> b;
     std::vector<std::uint8_t> estado;
-    if (!queime_celulas(c, m, n, b, estado))
-        return false;
+    const bool queimou = queime_celulas(c, m, n, b, estado);
+    bool todas = queimou;
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++) {
             const auto x = static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j);
-            if (estado[x] != disparou || b[x] != c[i][j])
-                return false;
+            todas = todas && estado[x] == disparou && b[x] == c[i][j];
+            if (sem_queimar != nullptr)
+                (*sem_queimar)[x] = static_cast<std::uint8_t>(estado[x] != disparou);
         }
-    return true;
+    return todas;
 }
 
 } // namespace
 
-bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n)
+bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n,
+                   std::vector<std::uint8_t> *sem_queimar)
 {
-    if (m <= 0 || n <= 0 || !estavel_e_sem_negativas(c, m, n))
+    if (m <= 0 || n <= 0)
         return false;
-    return queime(c, m, n);
+    if (sem_queimar != nullptr)
+        sem_queimar->assign(static_cast<std::size_t>(static_cast<std::int64_t>(m) * n), 1);
+    if (!estavel_e_sem_negativas(c, m, n))
+        return false;
+    return queime(c, m, n, sem_queimar);
 }

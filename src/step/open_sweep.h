@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <vector>
 
 // What one settling did.
 struct Assentamento {
@@ -43,7 +44,10 @@ std::size_t bytes_do_assentamento(std::int32_t m, std::int32_t n);
 // False for a board with a cell outside 0 to 3; std::bad_alloc when the memory for the test
 // cannot be had (taken for "not recurrent", it would send the identity into ever larger
 // margins).
-bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n);
+// sem_queimar, when not null, gets a byte a cell, row by row, 1 where the test did not fire the
+// cell (every cell when the board is not stable): where a board is not recurrent.
+bool eh_recorrente(const Tabuleiro &c, std::int32_t m, std::int32_t n,
+                   std::vector<std::uint8_t> *sem_queimar = nullptr);
 
 // Grains a border cell gets from that test: one for each of its sides on the edge.
 constexpr std::int32_t lados_na_borda(std::int32_t i, std::int32_t j, std::int32_t m,
