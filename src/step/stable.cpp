@@ -197,6 +197,20 @@ Janela janela(std::int32_t i, std::int32_t j, std::int32_t raio, std::int32_t m,
             std::min(j + raio + 1, n)};
 }
 
+// The mean of d over the cells on the window's edge.
+template <class F> double media_na_borda(const Janela &f, F d)
+{
+    double soma = 0;
+    std::int64_t casas = 0;
+    for (std::int32_t i = f.i0; i < f.i1; i++)
+        for (std::int32_t j = f.j0; j < f.j1; j++)
+            if (i == f.i0 || i == f.i1 - 1 || j == f.j0 || j == f.j1 - 1) {
+                soma += d(i, j);
+                casas++;
+            }
+    return soma / static_cast<double>(casas);
+}
+
 // The grains of the fullest cell (graos on the fine board, graos_c on the coarse one) spread
 // by the potential of each board: the coarse counts scaled carry graos_c times the coarse
 // potential read linearly, 4 graos_c g_c(x / 2), which near the cell is far from graos g(x)
@@ -218,12 +232,18 @@ void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t
         return; // the estimate is only worse near the cell
     }
     const auto le = [&](std::int32_t x, std::int32_t y) { return grosso[c.casa(x, y)]; };
+    const auto diferenca = [&](std::int32_t i, std::int32_t j) {
+        return static_cast<double>(graos) * fino[f.casa(i, j)] -
+               static_cast<double>(graos_c) * leia_grossa(le, g, i, j);
+    };
+    // Each potential has mean 0 on its own board, which leaves them apart by a constant (of
+    // about graos log(side) / side^2): taken away, as it stands at the window's edge, so that
+    // the counts do not step there.
+    const double salto = media_na_borda(f, diferenca);
     for (std::int32_t i = f.i0; i < f.i1; i++)
         for (std::int32_t j = f.j0; j < f.j1; j++) {
-            const double d = static_cast<double>(graos) * fino[f.casa(i, j)] -
-                             static_cast<double>(graos_c) * leia_grossa(le, g, i, j);
             std::int64_t &x = u[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)];
-            x = std::max<std::int64_t>(0, x + std::llround(d));
+            x = std::max<std::int64_t>(0, x + std::llround(diferenca(i, j) - salto));
         }
 }
 
@@ -323,8 +343,8 @@ Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
                           const volatile std::sig_atomic_t *parada)
 {
     Resultado r;
+    suje_tudo(p); // then each unfiring of a set marks the rows it changed
     for (;;) {
-        suje_tudo(p);
         if (desca(p, eq, parada).parou) {
             r.parou = true;
             return r;
