@@ -34,8 +34,8 @@
 // read between its cells linearly. Near the fullest cell the counts follow its grains'
 // potential, whose logarithm neither scales nor reads linearly: there the potential is taken
 // at the fine scale instead of the coarse one scaled. What is left is a smooth error over the
-// whole pile, which grows from scale to scale about as the counts do: less a fraction of the
-// coarse pile's own error, read the same way (the fraction that served best one scale down).
+// whole pile, which grows from scale to scale about as the counts do: less the coarse pile's
+// own error (its estimate's, made the same way, against its true counts), read the same way.
 #include "step/stable.h"
 
 #include "step/relax.h"
@@ -58,7 +58,6 @@ constexpr std::int32_t LADO_MINIMO = 6;
 struct Estimada {
     std::vector<std::int64_t> u;
     std::vector<std::int64_t> correcao; // what was taken from u for the coarse pile's error
-    double fracao = 0;                  // of that error taken
     bool parou = false;
 };
 
@@ -69,17 +68,11 @@ constexpr std::int32_t RAIO_DO_CENTRO = 64;
 // Below this many grains in the fullest cell its potential is not worth taking.
 constexpr std::int32_t GRAOS_DO_CENTRO = 1024;
 
-// The coarse pile's error, scaled as the counts, is taken away times a fraction: the one that
-// would have served best one scale down (the errors keep their shape from scale to scale only
-// roughly), or this one where none was measured.
-constexpr double FRACAO_DO_ERRO = 0.75;
-
 struct Resultado {
     bool infinito = false;
     bool parou = false;
     bool estouro = false;
     bool sem_memoria = false;
-    double fracao = FRACAO_DO_ERRO; // for the next finer pile's estimate
 };
 
 template <class V>
@@ -247,19 +240,19 @@ void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t
         }
 }
 
-// Less the fraction f of the coarse pile's own error, scaled (kept in correcao).
-void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n, double f,
+// Less the coarse pile's own error, scaled (kept in correcao): the error grows from scale to
+// scale about as the counts do, and keeps its shape only roughly; what is left, mostly below
+// the true counts, the legal topplings bring up in parallel (an overshoot comes down only one
+// set of cells at a time).
+void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
                  Estimada &e)
 {
     c.u.swap(c.erro);
     std::vector<std::int64_t> d(e.u.size());
     amplie(c, g, m, n, d);
-    for (std::size_t k = 0; k < d.size(); k++) {
-        d[k] = std::llround(static_cast<double>(d[k]) * f);
+    for (std::size_t k = 0; k < d.size(); k++)
         e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
-    }
     e.correcao.swap(d);
-    e.fracao = f;
 }
 
 // The estimate of p's counts from the half-side pile; none (empty) when it cannot be had.
@@ -295,7 +288,7 @@ Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::si
     if (graos >= GRAOS_DO_CENTRO)
         corrija_o_centro(p, g, graos, graos_c, e.u);
     if (!c.erro.empty())
-        tire_o_erro(c, g, p.m, p.n, r.fracao, e);
+        tire_o_erro(c, g, p.m, p.n, e);
     return e;
 }
 
@@ -381,28 +374,10 @@ template <class V> std::int64_t soma(const std::vector<V> &x)
     return s;
 }
 
-// The fraction of its coarser pile's error that would have served p's estimate best (least
-// squares: p.correcao was fracao of it, p.erro is what the estimate missed without it).
-double melhor_fracao(const Monte<std::int32_t> &p, double fracao)
-{
-    if (p.erro.empty() || p.correcao.size() != p.erro.size() || fracao <= 0)
-        return FRACAO_DO_ERRO;
-    double cruzado = 0;
-    double quadrado = 0;
-    for (std::size_t k = 0; k < p.erro.size(); k++) {
-        const auto d = static_cast<double>(p.correcao[k]);
-        cruzado += d * static_cast<double>(p.erro[k]);
-        quadrado += d * d;
-    }
-    if (quadrado < 1)
-        return FRACAO_DO_ERRO;
-    return std::clamp(fracao * cruzado / quadrado, 0.0, 1.5);
-}
-
 // From an estimate: a pile that never settles is told by legal topplings from the start.
 Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
                            const volatile std::sig_atomic_t *parada,
-                           const std::vector<std::int32_t> &inicio, double fracao)
+                           const std::vector<std::int32_t> &inicio)
 {
     const std::int64_t ja = soma(p.u);
     if (ja > TETO) {
@@ -435,9 +410,7 @@ Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
             p.erro[k] -= p.u[k];
     else
         p.erro.clear();
-    Resultado r_fim = r_desce;
-    r_fim.fracao = melhor_fracao(p, fracao);
-    return r_fim;
+    return r_desce;
 }
 
 // The estimate before the coarser pile's error was taken from it, into p.erro (none when the
@@ -453,7 +426,6 @@ void guarde_a_estimativa(Monte<std::int32_t> &p, const Estimada &e)
     if (!e.correcao.empty())
         for (std::size_t k = 0; k < p.erro.size(); k++)
             p.erro[k] += e.correcao[k];
-    p.correcao = e.correcao;
 }
 
 template <class V>
@@ -477,7 +449,7 @@ Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *par
             if (p.guarde_erro && !e.u.empty())
                 guarde_a_estimativa(p, e);
             if (!e.u.empty() && dispare_estimativa(p, e.u))
-                return resolva_estimada(p, eq, parada, inicio, e.fracao);
+                return resolva_estimada(p, eq, parada, inicio);
             p.erro.clear();
         }
     }
@@ -578,7 +550,7 @@ Estavel estabilize_a_partir_de(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, st
     }
     Equipe equipe;
     prepare_equipe(equipe, linhas);
-    const Resultado r = resolva_estimada(p, equipe, nullptr, inicio, 0);
+    const Resultado r = resolva_estimada(p, equipe, nullptr, inicio);
     e.infinito = r.infinito;
     e.sem_memoria = r.sem_memoria;
     if (!e.sem_memoria)
