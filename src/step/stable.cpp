@@ -65,6 +65,9 @@ struct Estimada {
 // coarse one's at twice the scale: taken at each scale over this many cells each way.
 constexpr std::int32_t RAIO_DO_CENTRO = 64;
 
+// The estimate is made lower by this fraction of itself (see tire_o_erro).
+constexpr std::int64_t MARGEM = 2048;
+
 // Below this many grains in the fullest cell its potential is not worth taking.
 constexpr std::int32_t GRAOS_DO_CENTRO = 1024;
 
@@ -240,18 +243,21 @@ void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t
         }
 }
 
-// Less the coarse pile's own error, scaled (kept in correcao): the error grows from scale to
-// scale about as the counts do, and keeps its shape only roughly; what is left, mostly below
-// the true counts, the legal topplings bring up in parallel (an overshoot comes down only one
-// set of cells at a time).
+// Less the coarse pile's own error, scaled, and 1 / MARGEM of the estimate (both kept in
+// correcao): the error grows from scale to scale about as the counts do but keeps its shape
+// only roughly, and what is left is above the counts mostly about the fullest cell, by some
+// 0.01 to 0.05 % of them. Below the counts, the legal topplings bring it up in parallel; above,
+// it comes down only one set of cells at a time.
 void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
                  Estimada &e)
 {
     c.u.swap(c.erro);
     std::vector<std::int64_t> d(e.u.size());
     amplie(c, g, m, n, d);
-    for (std::size_t k = 0; k < d.size(); k++)
+    for (std::size_t k = 0; k < d.size(); k++) {
+        d[k] += e.u[k] / MARGEM;
         e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
+    }
     e.correcao.swap(d);
 }
 
