@@ -120,7 +120,12 @@ void potencial_perto_do_grao(std::vector<double> &phi, std::int32_t m, std::int3
                              std::int32_t i, std::int32_t j, std::int32_t i0, std::int32_t i1,
                              std::int32_t j0, std::int32_t j1)
 {
-    std::vector<double> bm, lm, bn, ln, fonte_m, fonte_n;
+    std::vector<double> bm;
+    std::vector<double> lm;
+    std::vector<double> bn;
+    std::vector<double> ln;
+    std::vector<double> fonte_m;
+    std::vector<double> fonte_n;
     base_em(m, i0, i1, bm, lm);
     base_em(n, j0, j1, bn, ln);
     base_em(m, i, i + 1, fonte_m, lm);
