@@ -39,6 +39,7 @@
 #include "step/stable.h"
 
 #include "step/relax.h"
+#include "step/stable_burn.h"
 #include "step/stable_sweep.h"
 #include "step/threshold.h"
 
@@ -342,13 +343,14 @@ Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
                           const volatile std::sig_atomic_t *parada)
 {
     Resultado r;
+    UltimaQueima ultima;
     suje_tudo(p); // then each unfiring of a set marks the rows it changed
     for (;;) {
         if (desca(p, eq, parada).parou) {
             r.parou = true;
             return r;
         }
-        const std::int64_t tirados = queime(p, parada);
+        const std::int64_t tirados = queime_a_partir_de(p, parada, ultima);
         if (tirados < 0) {
             r.parou = parada != nullptr && *parada != 0;
             r.sem_memoria = !r.parou;

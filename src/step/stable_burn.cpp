@@ -1,5 +1,5 @@
 // The largest set of fired cells that can all be unfired once and leave the pile stable.
-#include "step/stable_sweep.h"
+#include "step/stable_burn.h"
 
 #include <algorithm>
 #include <new>
@@ -9,7 +9,7 @@ namespace {
 // The rows [i0, i1) and columns [j0, j1) that hold every cell with u > 0: the set lies there.
 // Its cells are numbered in the box with one cell of margin all round (never in the set), rows
 // first, so that a cell's neighbours are always at k - 1, k + 1, k - w and k + w.
-struct Caixa {
+struct Recorte {
     std::int32_t i0, i1, j0, j1;
     std::int64_t w() const { return j1 - j0 + 2; }
     std::int64_t casas() const { return (i1 - i0 + 2) * w(); }
@@ -20,16 +20,16 @@ struct Caixa {
 };
 
 template <class V> struct Queima {
-    Caixa cx;
+    Recorte cx;
     std::vector<std::uint8_t> dentro;   // 1: still in the set
     std::vector<std::uint8_t> vizinhos; // of a cell in the set: its neighbours in the set
     std::vector<V> graos;               // the board's, for the cells of the box
     std::vector<std::uint32_t> pilha;   // cells just taken out, their neighbours yet to hear
 };
 
-template <class V> Caixa caixa_dos_disparos(const Monte<V> &p)
+template <class V> Recorte caixa_dos_disparos(const Monte<V> &p)
 {
-    Caixa c{p.m, 0, p.n, 0};
+    Recorte c{p.m, 0, p.n, 0};
     for (std::int32_t i = 0; i < p.m; i++) {
         const std::int64_t *u = p.u.data() + static_cast<std::int64_t>(i) * p.n;
         std::int32_t a = 0;
@@ -56,24 +56,29 @@ template <class V> void tire_se_preciso(Queima<V> &q, std::int64_t k)
     }
 }
 
-template <class V> void copie_a_caixa(const Monte<V> &p, Queima<V> &q)
+// The box's cells with u > 0 (and, when antes is not null, in it: the same box) start in the
+// set; the box's values are copied.
+template <class V>
+void copie_a_caixa(const Monte<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
 {
-    const Caixa &c = q.cx;
+    const Recorte &c = q.cx;
     for (std::int32_t i = c.i0; i < c.i1; i++) {
         const std::int64_t g = static_cast<std::int64_t>(i) * p.n;
         const auto k = static_cast<std::size_t>(c.casa(i, c.j0));
         for (std::int32_t j = c.j0; j < c.j1; j++) {
-            q.dentro[k + static_cast<std::size_t>(j - c.j0)] =
-                static_cast<std::uint8_t>(p.u[static_cast<std::size_t>(g + j)] > 0);
-            q.graos[k + static_cast<std::size_t>(j - c.j0)] = p.v[static_cast<std::size_t>(g + j)];
+            const std::size_t x = k + static_cast<std::size_t>(j - c.j0);
+            q.dentro[x] = static_cast<std::uint8_t>(p.u[static_cast<std::size_t>(g + j)] > 0 &&
+                                                    (antes == nullptr || (*antes)[x] != 0));
+            q.graos[x] = p.v[static_cast<std::size_t>(g + j)];
         }
     }
 }
 
-template <class V> void comece(const Monte<V> &p, Queima<V> &q)
+template <class V>
+void comece(const Monte<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
 {
-    copie_a_caixa(p, q);
-    const Caixa &c = q.cx;
+    copie_a_caixa(p, q, antes);
+    const Recorte &c = q.cx;
     const std::int64_t w = c.w();
     for (std::int32_t i = c.i0; i < c.i1; i++)
         for (std::int64_t k = c.casa(i, c.j0); k < c.casa(i, c.j1); k++) {
@@ -114,7 +119,7 @@ template <class V> bool espalhe_a_queima(Queima<V> &q, const volatile std::sig_a
 template <class V>
 std::int64_t desfaca_linha(Monte<V> &p, const Queima<V> &q, std::int32_t i, Trecho &t)
 {
-    const Caixa &c = q.cx;
+    const Recorte &c = q.cx;
     const std::uint8_t *d = q.dentro.data() + c.casa(i, c.j0);
     V *v = p.linha(i);
     std::int64_t *u = p.contas(i);
@@ -155,26 +160,83 @@ template <class V> std::int64_t desfaca(Monte<V> &p, const Queima<V> &q)
     return tamanho;
 }
 
-} // namespace
+// The set's own box, its cells marked there, into u.
+template <class V> void guarde(const Queima<V> &q, UltimaQueima &u)
+{
+    const Recorte &c = q.cx;
+    Recorte a{c.i1, c.i0, c.j1, c.j0};
+    for (std::int32_t i = c.i0; i < c.i1; i++)
+        for (std::int32_t j = c.j0; j < c.j1; j++)
+            if (q.dentro[static_cast<std::size_t>(c.casa(i, j))] != 0)
+                a = {std::min(a.i0, i), std::max(a.i1, i + 1), std::min(a.j0, j),
+                     std::max(a.j1, j + 1)};
+    u.dentro.assign(static_cast<std::size_t>(a.casas()), 0);
+    for (std::int32_t i = a.i0; i < a.i1; i++)
+        for (std::int32_t j = a.j0; j < a.j1; j++)
+            u.dentro[static_cast<std::size_t>(a.casa(i, j))] =
+                q.dentro[static_cast<std::size_t>(c.casa(i, j))];
+    u.i0 = a.i0;
+    u.i1 = a.i1;
+    u.j0 = a.j0;
+    u.j1 = a.j1;
+}
 
-template <class V> std::int64_t queime(Monte<V> &p, const volatile std::sig_atomic_t *parada)
+// The largest set inside cx (and antes, when not null) unfired, kept in u; -1 on a stop or
+// when the memory cannot be had (then nothing changed).
+template <class V>
+std::int64_t queime_na_caixa(Monte<V> &p, const volatile std::sig_atomic_t *parada, Recorte cx,
+                             const std::vector<std::uint8_t> *antes, UltimaQueima &u)
 {
     Queima<V> q;
-    q.cx = caixa_dos_disparos(p);
-    if (q.cx.i0 >= q.cx.i1)
-        return 0;
+    q.cx = cx;
+    std::int64_t tamanho = 0;
     try {
         q.dentro.assign(static_cast<std::size_t>(q.cx.casas()), 0);
         q.vizinhos.assign(static_cast<std::size_t>(q.cx.casas()), 0);
         q.graos.assign(static_cast<std::size_t>(q.cx.casas()), V{0});
-        comece(p, q);
+        comece(p, q, antes);
         if (!espalhe_a_queima(q, parada))
             return -1;
+        tamanho = desfaca(p, q);
+        if (tamanho > 0)
+            guarde(q, u);
     } catch (const std::bad_alloc &) {
-        return -1;
+        if (tamanho == 0)
+            return -1;
+        u.dentro.clear(); // unfired, but not kept: the next search is of every fired cell
     }
-    return desfaca(p, q);
+    return tamanho;
+}
+
+} // namespace
+
+template <class V>
+std::int64_t queime_a_partir_de(Monte<V> &p, const volatile std::sig_atomic_t *parada,
+                                UltimaQueima &ultima)
+{
+    if (!ultima.dentro.empty()) {
+        const std::vector<std::uint8_t> antes = std::move(ultima.dentro);
+        ultima.dentro.clear();
+        const std::int64_t t = queime_na_caixa(
+            p, parada, {ultima.i0, ultima.i1, ultima.j0, ultima.j1}, &antes, ultima);
+        if (t != 0)
+            return t;
+    }
+    const Recorte cx = caixa_dos_disparos(p);
+    if (cx.i0 >= cx.i1)
+        return 0;
+    return queime_na_caixa(p, parada, cx, nullptr, ultima);
+}
+
+template <class V> std::int64_t queime(Monte<V> &p, const volatile std::sig_atomic_t *parada)
+{
+    UltimaQueima nenhuma;
+    return queime_a_partir_de(p, parada, nenhuma);
 }
 
 template std::int64_t queime(Monte<std::int32_t> &, const volatile std::sig_atomic_t *);
 template std::int64_t queime(Monte<std::int64_t> &, const volatile std::sig_atomic_t *);
+template std::int64_t queime_a_partir_de(Monte<std::int32_t> &, const volatile std::sig_atomic_t *,
+                                         UltimaQueima &);
+template std::int64_t queime_a_partir_de(Monte<std::int64_t> &, const volatile std::sig_atomic_t *,
+                                         UltimaQueima &);
