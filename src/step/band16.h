@@ -195,6 +195,29 @@ struct Apartada {
     std::int32_t valor;
 };
 
+// Rows of caixa in as many bands as the pool has threads for, each row's job on its own rows.
+template <class F> void em_faixas16(const Passo &p, const Caixa &caixa, F &&linha)
+{
+    const std::int32_t linhas = caixa.i1 - caixa.i0;
+    const std::int64_t celulas = std::int64_t{linhas} * (caixa.j1 - caixa.j0);
+    const std::int32_t faixas = p.grupo == nullptr
+                                    ? 1
+                                    : static_cast<std::int32_t>(std::min<std::int64_t>(
+                                          {p.faixas, linhas, celulas / p.celulas_por_faixa + 1}));
+    auto tarefa = [&](std::int32_t k) {
+        const std::int32_t a =
+            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * k / faixas);
+        const std::int32_t b =
+            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * (k + 1) / faixas);
+        for (std::int32_t i = a; i < b; i++)
+            linha(i);
+    };
+    if (faixas <= 1)
+        tarefa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, tarefa);
+}
+
 // The rows and columns of caixa from tab into the 16-bit board, the cells past +-LARGO16 kept
 // apart. False, with the kept ones dropped, when there are more than the Passo holds.
 bool converta16(Passo &p, const Tabuleiro &tab, const Caixa &caixa);

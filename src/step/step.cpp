@@ -6,6 +6,7 @@
 #include "step/band16.h"
 #include "step/pool.h"
 #include "step/tiny.h"
+#include "step/wave16.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,8 +128,17 @@ std::int64_t marcas16(std::int64_t largura, std::int32_t faixas)
 std::size_t bytes16(std::int32_t m, std::int32_t n, std::int32_t faixas)
 {
     const std::int64_t celulas = m * passo_para(n) + marcas16(largura_de_marcas(n), faixas);
-    return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) +
+    return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) + bytes_da_onda16(n, faixas) +
            MAX_APARTADAS * sizeof(Apartada) + static_cast<std::size_t>(m);
+}
+
+// The arrays of the passes of several instants, after the board's 16-bit cells.
+void aponte_onda16(Passo &p, std::int16_t *c)
+{
+    p.niveis16_max = niveis16_para(p.n);
+    p.linhas_onda16 = linhas_da_onda16(p.niveis16_max);
+    p.onda16 = c;
+    p.achados16 = reinterpret_cast<Niveis16 *>(c + p.faixas * p.linhas_onda16 * p.largura_marcas);
 }
 
 bool aponte16(Passo &p)
@@ -148,7 +158,8 @@ bool aponte16(Passo &p)
     p.bordas16 = p.marcas16 + static_cast<std::int64_t>(p.faixas) * 4 * w;
     p.c16 = c + marcas;
     p.passo16 = passo16;
-    p.apartadas = reinterpret_cast<Apartada *>(p.c16 + p.m * passo16);
+    aponte_onda16(p, p.c16 + p.m * passo16);
+    p.apartadas = reinterpret_cast<Apartada *>(p.achados16 + p.faixas);
     p.max_apartadas = MAX_APARTADAS;
     p.linhas_fora = reinterpret_cast<std::uint8_t *>(p.apartadas + MAX_APARTADAS);
     for (std::int32_t g = 0; g < 3; g++)
@@ -230,18 +241,6 @@ bool grande(std::int32_t m, std::int32_t n)
     return m > DIM_MAX || n > DIM_MAX;
 }
 
-// The box grown by d cells on every side, within the board.
-Caixa cresca(const Caixa &c, std::int32_t d, std::int32_t m, std::int32_t n)
-{
-    return {std::max(0, c.i0 - d), std::min(m, c.i1 + d), std::max(0, c.j0 - d),
-            std::min(n, c.j1 + d)};
-}
-
-bool dentro(const Caixa &a, const Caixa &b)
-{
-    return a.i0 >= b.i0 && a.i1 <= b.i1 && a.j0 >= b.j0 && a.j1 <= b.j1;
-}
-
 void rode_faixas16(Passo &p, Trabalho &w)
 {
     if (w.faixas == 1) {
@@ -283,6 +282,24 @@ std::int32_t passos16(Tabuleiro ativ, std::int32_t instante, std::int32_t k, std
     return feitos;
 }
 
+// Steps in passes of several instants while they may be taken, one at a time when not (a pass
+// worth of them before the next try), with passos16's stops.
+std::int32_t passos_em_ondas16(Tabuleiro ativ, std::int32_t instante, std::int32_t k,
+                               std::int64_t novas_ate, const Caixa &regiao, Espalhados &e, Passo &p)
+{
+    std::int32_t feitos = 0;
+    while (feitos < k) {
+        const std::int32_t pedidos = std::min(k - feitos, std::max(p.niveis16, 1));
+        std::int32_t f = passe_em_onda16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
+        if (f == 0)
+            f = passos16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
+        feitos += f;
+        if (f < pedidos || e.ultimos == 0 || e.novas >= novas_ate)
+            break;
+    }
+    return feitos;
+}
+
 // Up to `instantes` steps of a large board in 16-bit cells: the cells they can reach converted
 // once, stepped, and written back. 0, with nothing done, where the values do not fit (too many
 // cells past +-LARGO16: the 32-bit step takes the next 256 instants before a new try).
@@ -293,19 +310,19 @@ std::int32_t varios16(Tabuleiro tab, Tabuleiro ativ, std::int32_t instante, std:
         return 0;
     // Each step can move the box by a cell a side: a small box gets few steps, so that the
     // conversion costs little beside them; a large one too, so that a stop signal, read between
-    // calls, waits a tenth of a second at most (2^28 cell-updates).
+    // calls, waits a tenth of a second at most (2^28 cell-updates a thread).
     const Caixa &mx = p.mexida;
     const std::int32_t lado = std::min(mx.i1 - mx.i0, mx.j1 - mx.j0);
     const std::int64_t celulas = std::int64_t{mx.i1 - mx.i0} * (mx.j1 - mx.j0);
     const auto pagos = static_cast<std::int32_t>(std::min<std::int64_t>(
-        lado / 2, (std::int64_t{1} << 28) / std::max<std::int64_t>(1, celulas)));
+        lado / 2, (std::int64_t{p.faixas} << 28) / std::max<std::int64_t>(1, celulas)));
     const std::int32_t k = std::min(instantes, std::clamp(pagos, 8, PASSOS16_MAX));
     const Caixa regiao = cresca(mx, k + 2, p.m, p.n);
     if (!converta16(p, tab, regiao)) {
         p.largo_ate = instante + std::min(256, INT32_MAX - instante);
         return 0;
     }
-    const std::int32_t feitos = passos16(ativ, instante, k, novas_ate, regiao, e, p);
+    const std::int32_t feitos = passos_em_ondas16(ativ, instante, k, novas_ate, regiao, e, p);
     devolva16(p, tab, regiao);
     return feitos;
 }
@@ -343,6 +360,7 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 {
     p.celulas_por_faixa = por_faixa(celulas_por_faixa);
     p.c16 = nullptr; // its arrays are laid out again for the board, at its first steps
+    p.niveis16 = niveis16_para(n);
     p.largo_ate = 0;
     p.m = 0;
     p.n = 0;

@@ -58,6 +58,12 @@ struct Passo {
     std::int32_t max_apartadas = 0;
     std::int32_t n_apartadas = 0;
     std::int32_t largo_ate = 0; // no 16-bit steps before this instant: too many cells did not fit
+    // Several instants to a pass over each band (wave16.h): the bands' arrays, their findings.
+    std::int16_t *onda16 = nullptr;
+    struct Niveis16 *achados16 = nullptr;
+    std::int64_t linhas_onda16 = 0; // rows of onda16 a band takes
+    std::int32_t niveis16_max = 0;  // levels its arrays hold
+    std::int32_t niveis16 = 0;      // levels a pass takes (the tests make it small)
 
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
