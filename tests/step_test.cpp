@@ -1,5 +1,6 @@
 #include "helpers.h"
 #include "reference/simples.h"
+#include "run/run.h"
 #include "step/step.h"
 #include "varios_grandes.h"
 
@@ -7,6 +8,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -632,4 +635,33 @@ TEST(Espalhe, VariosGrandesIguaisAoPassoSimples)
                 else
                     EXPECT_GT(chamadas, 0);
             }
+}
+
+// Instant 0 of a large board in bands on the pool, against the run's plain loops: activations,
+// their count and the grains, both borders, odd sizes, wide values, one, 3 and 8 threads, AVX2
+// and the plain twin.
+TEST(Espalhe, InstanteZeroIgualAoSimples)
+{
+    std::mt19937 r(5150);
+    for (const auto &[m, n] : {std::pair{129, 130}, std::pair{300, 131}, std::pair{1, 257}})
+        for (Borda borda : {Borda::fechada, Borda::aberta})
+            for (std::int32_t linhas : {1, 3, 8})
+                for (bool simples_ : {false, true}) {
+                    varios::Grande t(m, n), a(m, n), a_ref(m, n);
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++)
+                            t.t[i][j] = r() % 5 == 0 ? varios::valor_da_fronteira(r)
+                                                     : static_cast<std::int32_t>(r() % 9) - 1;
+                    Passo p;
+                    ASSERT_TRUE(prepare_passo(p, t.t, m, n, borda, linhas, 64));
+                    if (simples_)
+                        p.nucleo = Nucleo::simples;
+                    std::int64_t graos = 0;
+                    const std::int64_t ativas = prepare_instante0(t.t, a.t, graos, p);
+                    const std::string onde = std::to_string(m) + "x" + std::to_string(n) + " " +
+                                             nome_da_borda(borda) + " " + std::to_string(linhas);
+                    EXPECT_EQ(ativas, prepare_ativacao(t.t, a_ref.t, m, n, borda)) << onde;
+                    EXPECT_EQ(graos, total_matriz(t.t, m, n)) << onde;
+                    EXPECT_TRUE(varios::iguais(a.t, a_ref.t, m, n)) << onde;
+                }
 }

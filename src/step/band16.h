@@ -36,18 +36,20 @@ inline std::int16_t *borda16_da_faixa(const Passo &p, std::int32_t k, std::int32
 
 // The row loops, branch-free so that the compiler vectorises them (16 cells to an AVX2 vector).
 
-// Marks of one row (-1 where the cell topples), ORed into col; returns how many topple.
+// Marks of one row (-1 where the cell topples), ORed into col; returns how many topple. The
+// count is kept in 16 bits, a vector lane's own width (a row has at most 65,535 cells).
 SEMPRE_EM_LINHA std::int32_t marque16(const std::int16_t *__restrict v,
                                       const std::int16_t *__restrict lim,
                                       std::int16_t *__restrict t, std::int16_t *__restrict col,
                                       std::int32_t largura)
 {
-    std::int32_t conta = 0;
+    std::uint16_t conta = 0;
     for (std::int32_t j = 0; j < largura; j++) {
-        const auto x = static_cast<std::int16_t>(-static_cast<std::int32_t>(v[j] > lim[j]));
+        const bool tomba = v[j] > lim[j];
+        const auto x = static_cast<std::int16_t>(-static_cast<std::int32_t>(tomba));
         t[j] = x;
         col[j] = static_cast<std::int16_t>(col[j] | x);
-        conta -= x;
+        conta = static_cast<std::uint16_t>(conta + static_cast<std::uint16_t>(tomba));
     }
     return conta;
 }

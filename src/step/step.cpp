@@ -327,6 +327,71 @@ std::int32_t varios16(Tabuleiro tab, Tabuleiro ativ, std::int32_t instante, std:
     return feitos;
 }
 
+// The box of the nonzero cells of rows [a, b).
+Caixa ocupada_nas_linhas(const Tabuleiro &tab, std::int32_t a, std::int32_t b, std::int32_t n)
+{
+    Caixa c{0, 0, 0, 0};
+    for (std::int32_t i = a; i < b; i++) {
+        const Trecho t = trecho_ocupado(tab[i], n);
+        if (t.ini < t.fim)
+            c = una(c, Caixa{i, i + 1, t.ini, t.fim});
+    }
+    return c;
+}
+
+// The box of a board's nonzero cells; a large board's rows in bands on the pool.
+Caixa ocupada_no_inicio(const Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Caixa caixas[MAX_FAIXAS] = {};
+    const std::int32_t faixas = p.grupo != nullptr ? p.faixas : 1;
+    auto faixa = [&](std::int32_t k) {
+        caixas[k] =
+            ocupada_nas_linhas(tab, static_cast<std::int32_t>(std::int64_t{m} * k / faixas),
+                               static_cast<std::int32_t>(std::int64_t{m} * (k + 1) / faixas), n);
+    };
+    if (faixas == 1)
+        faixa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, faixa);
+    Caixa c{0, 0, 0, 0};
+    for (std::int32_t k = 0; k < faixas; k++)
+        c = una(c, caixas[k]);
+    return c;
+}
+
+// Row i at instant 0: activations (0 where the cell topples at the first step), how many
+// topple, the grains.
+SEMPRE_EM_LINHA std::int64_t ative_linha(const Passo &p, const std::int32_t *__restrict v,
+                                         std::int32_t *__restrict a, std::int32_t i,
+                                         std::int64_t &graos)
+{
+    const std::int32_t g = grau_da_linha(p, i);
+    std::int32_t ativas = 0;
+    std::int64_t soma = 0;
+    for (std::int32_t j = 0; j < p.n; j++) {
+        const std::int32_t instavel = static_cast<std::int32_t>(v[j] >= p.grau_coluna[j] + g);
+        a[j] = instavel - 1;
+        ativas += instavel;
+        soma += v[j];
+    }
+    graos += soma;
+    return ativas;
+}
+
+std::int64_t ative_linha_simples(const Passo &p, const std::int32_t *v, std::int32_t *a,
+                                 std::int32_t i, std::int64_t &graos)
+{
+    return ative_linha(p, v, a, i, graos);
+}
+
+#ifdef AREIA_X86
+AVX2 std::int64_t ative_linha_avx2(const Passo &p, const std::int32_t *v, std::int32_t *a,
+                                   std::int32_t i, std::int64_t &graos)
+{
+    return ative_linha(p, v, a, i, graos);
+}
+#endif
+
 } // namespace
 
 Passo::Passo() = default;
@@ -395,12 +460,39 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
     p.m = m;
     p.n = n;
     p.mexida = {0, m, 0, n};
-    for (std::int32_t i = 0; i < m; i++) {
-        const Trecho t = trecho_ocupado(tab[i], n);
-        if (t.ini < t.fim)
-            p.ocupada = una(p.ocupada, Caixa{i, i + 1, t.ini, t.fim});
-    }
+    p.ocupada = ocupada_no_inicio(p, tab, m, n);
     return true;
+}
+
+std::int64_t prepare_instante0(const Tabuleiro &tab, Tabuleiro ativ, std::int64_t &graos, Passo &p)
+{
+    std::int64_t ativas[MAX_FAIXAS] = {};
+    std::int64_t somas[MAX_FAIXAS] = {};
+    const std::int32_t faixas = p.grupo != nullptr ? p.faixas : 1;
+    auto faixa = [&](std::int32_t k) {
+        const auto a = static_cast<std::int32_t>(std::int64_t{p.m} * k / faixas);
+        const auto b = static_cast<std::int32_t>(std::int64_t{p.m} * (k + 1) / faixas);
+        for (std::int32_t i = a; i < b; i++) {
+#ifdef AREIA_X86
+            if (p.nucleo == Nucleo::avx2) {
+                ativas[k] += ative_linha_avx2(p, tab[i], ativ[i], i, somas[k]);
+                continue;
+            }
+#endif
+            ativas[k] += ative_linha_simples(p, tab[i], ativ[i], i, somas[k]);
+        }
+    };
+    if (faixas == 1)
+        faixa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, faixa);
+    std::int64_t total = 0;
+    graos = 0;
+    for (std::int32_t k = 0; k < faixas; k++) {
+        total += ativas[k];
+        graos += somas[k];
+    }
+    return total;
 }
 
 std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,

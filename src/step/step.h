@@ -105,6 +105,11 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
                    Borda borda = Borda::fechada, std::int32_t linhas = 0,
                    std::int64_t celulas_por_faixa = 0);
 
+// Instant 0 of a run on the board p was last prepared for (cabe(ativ, p.m, p.n)): ativ 0 where
+// a cell topples at the first step, -1 elsewhere; returns how many do, and the grains into
+// graos. A large board's rows in bands on p's threads.
+std::int64_t prepare_instante0(const Tabuleiro &tab, Tabuleiro ativ, std::int64_t &graos, Passo &p);
+
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ (which only
 // espalhe may change between prepare_passo and the last step). Returns how many cells
 // toppled; novas gets how many of them toppled first.
