@@ -283,14 +283,18 @@ std::int32_t passos16(Tabuleiro ativ, std::int32_t instante, std::int32_t k, std
 }
 
 // Steps in passes of several instants while they may be taken, one at a time when not (a pass
-// worth of them before the next try), with passos16's stops.
+// worth of them before the next try), with passos16's stops. The first step of a call is one
+// alone: the box it leaves is the one the passes start from, where the one before may be much
+// larger (the whole board when the run starts, with a pile on one cell).
 std::int32_t passos_em_ondas16(Tabuleiro ativ, std::int32_t instante, std::int32_t k,
                                std::int64_t novas_ate, const Caixa &regiao, Espalhados &e, Passo &p)
 {
     std::int32_t feitos = 0;
     while (feitos < k) {
-        const std::int32_t pedidos = std::min(k - feitos, std::max(p.niveis16, 1));
-        std::int32_t f = passe_em_onda16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
+        std::int32_t pedidos = feitos == 0 ? 1 : std::min(k - feitos, std::max(p.niveis16, 1));
+        std::int32_t f = 0;
+        if (feitos > 0)
+            f = passe_em_onda16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
         if (f == 0)
             f = passos16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
         feitos += f;

@@ -178,6 +178,11 @@ std::int64_t pendentes_da_area(const Onda16 &o)
     return pendentes;
 }
 
+std::int64_t celulas_da(const Caixa &c)
+{
+    return std::int64_t{c.i1 - c.i0} * (c.j1 - c.j0);
+}
+
 // Whether no level of the pass can bring the first topplings to the bound: a step where they
 // reach it must be the last one done.
 bool onda_segura(const Onda16 &o, std::int64_t falta)
@@ -227,7 +232,12 @@ std::int32_t passe_em_onda16(Tabuleiro ativ, std::int32_t instante, std::int32_t
     o.p = &p;
     o.ativ = ativ;
     o.instante = instante;
+    // A pass steps every cell its levels can reach: on a small box, few levels, so that the
+    // margin they add (within the board) is at most half the box's cells.
     o.niveis = std::min({instantes, p.niveis16, p.niveis16_max});
+    const std::int64_t celulas = celulas_da(p.mexida);
+    while (o.niveis >= 2 && 2 * celulas_da(cresca(p.mexida, o.niveis, p.m, p.n)) > 3 * celulas)
+        o.niveis--;
     if (o.niveis < 2)
         return 0;
     o.area = cresca(p.mexida, o.niveis, p.m, p.n);
