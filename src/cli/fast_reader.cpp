@@ -215,7 +215,7 @@ std::int32_t escreva_digitos(std::int64_t v, char *d)
 void arme(Previsto &f)
 {
     for (std::int32_t q = 0; q < 2; q++) {
-        f.palavra[q] = palavra(f.texto + 8 * q);
+        f.palavra[q] = palavra(f.texto + std::ptrdiff_t{8} * q);
         const std::int32_t bytes = std::clamp(f.tam - 8 * q, 0, 8);
         // palavra() puts the first byte lowest on either order.
         f.mascara[q] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;

@@ -211,7 +211,7 @@ void varra16(const Onda16 &o, std::int32_t k, const Varredura16 &v)
 
 std::size_t bytes_da_onda16(std::int32_t n, std::int32_t faixas)
 {
-    const std::int64_t largura = (std::int64_t{n} + 2 * MARGEM + 15) / 16 * 16;
+    const std::int64_t largura = (std::int64_t{n} + std::int64_t{2} * MARGEM + 15) / 16 * 16;
     const std::int64_t linhas = linhas_da_onda16(niveis16_para(n)) * faixas;
     return static_cast<std::size_t>(linhas * largura) * sizeof(std::int16_t) +
            static_cast<std::size_t>(faixas) * sizeof(Niveis16);
@@ -220,7 +220,7 @@ std::size_t bytes_da_onda16(std::int32_t n, std::int32_t faixas)
 std::int32_t niveis16_para(std::int32_t n)
 {
     // A level holds three rows of marks and one of cells, 16 bits a cell.
-    const std::int64_t linha = (std::int64_t{n} + 2 * MARGEM) * 2;
+    const std::int64_t linha = (std::int64_t{n} + std::int64_t{2} * MARGEM) * 2;
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(CACHE_DA_ONDA / (4 * linha) - 1, 1, NIVEIS16_MAX));
 }

@@ -53,19 +53,23 @@ struct Varredura16 {
 // level, and its findings.
 inline std::int16_t *onda_marcas(const Passo &p, std::int32_t k, std::int32_t nivel)
 {
-    return p.onda16 + (std::int64_t{k} * p.linhas_onda16 + 3 * nivel) * p.largura_marcas + MARGEM;
+    return p.onda16 +
+           (std::int64_t{k} * p.linhas_onda16 + std::int64_t{3} * nivel) * p.largura_marcas +
+           MARGEM;
 }
 
 inline std::int16_t *onda_guardadas(const Passo &p, std::int32_t k, std::int32_t qual)
 {
-    const std::int64_t linha = std::int64_t{k} * p.linhas_onda16 + 3 * p.niveis16_max +
+    const std::int64_t linha = std::int64_t{k} * p.linhas_onda16 +
+                               std::int64_t{3} * p.niveis16_max +
                                std::int64_t{qual} * p.niveis16_max;
     return p.onda16 + linha * p.largura_marcas + MARGEM;
 }
 
 inline std::int16_t *onda_colunas(const Passo &p, std::int32_t k, std::int32_t qual)
 {
-    const std::int64_t linha = std::int64_t{k} * p.linhas_onda16 + 5 * p.niveis16_max + qual;
+    const std::int64_t linha =
+        std::int64_t{k} * p.linhas_onda16 + std::int64_t{5} * p.niveis16_max + qual;
     return p.onda16 + linha * p.largura_marcas + MARGEM;
 }
 
@@ -169,7 +173,7 @@ SEMPRE_EM_LINHA void passe_nivel16(const Onda16 &o, std::int32_t k, const Varred
 // order, so that each finds the row below at its own instant.
 SEMPRE_EM_LINHA void varra16_corpo(const Onda16 &o, std::int32_t k, const Varredura16 &v)
 {
-    const std::int16_t *cima[NIVEIS16_MAX];
+    const std::int16_t *cima[NIVEIS16_MAX] = {}; // level s: the marks of the row above its next
     const std::int32_t fim = v.hi0 + (v.dhi + 1) * (o.niveis - 1);
     for (std::int32_t r = v.lo0; r < fim; r++)
         for (std::int32_t s = 0; s < o.niveis; s++) {
