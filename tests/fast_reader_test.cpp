@@ -1,7 +1,7 @@
 // The threaded reader of large boards against the serial one, on seeded random texts (every
-// cell listed, or some): plain ones it must take, and texts with every kind of oddity, anywhere (at
-// the pieces' seams too), where it must either give the serial reader's board or hand the text back
-// to it.
+// cell listed, or some): plain ones it must take, and texts with every kind of oddity, anywhere
+// (at the pieces' seams too), where it must either give the serial reader's board or hand the
+// text back to it.
 #include "cli/fast_reader.h"
 #include "cli/reader.h"
 #include "helpers.h"
