@@ -9,6 +9,20 @@
 #include <cstdint>
 #include <vector>
 
+// How the sweeps fire: in 16-bit cells while the values allow it (AVX2 where the processor has
+// it), the same loops without AVX2, or always in the pile's own cells (the plain sweep the
+// others are checked against).
+enum class Via { automatica, simples16, plana };
+
+// The copy of a pile's cells that the sweeps fire (16-bit while its values fit, 32-bit before),
+// rows padded for whole blocks, and what they fired since the counts were last brought up to
+// date.
+template <class T> struct Curto {
+    std::int64_t passo = 0; // cells from one row to the next
+    std::vector<T> v, du, resto, tocou;
+    std::vector<std::int64_t> teto; // per row: the most any |du| of it can be
+};
+
 // A pile being made stable: its cells (V is 32-bit where every value the passes can reach fits,
 // 64-bit otherwise) and how often each cell has fired so far (u, never below 0).
 template <class V> struct Monte {
@@ -21,6 +35,9 @@ template <class V> struct Monte {
     std::vector<std::int64_t> correcao; // taken from the estimate before its firing
     std::vector<std::int64_t> erro;     // once exact: what the estimate overshot
     bool guarde_erro = false;           // erro is wanted (a coarse pile's, for a finer one)
+    Via via = Via::automatica;
+    Curto<std::int16_t> curto16;
+    Curto<std::int32_t> curto32;
     V *linha(std::int32_t i) { return v.data() + static_cast<std::int64_t>(i) * n; }
     std::int64_t *contas(std::int32_t i) { return u.data() + static_cast<std::int64_t>(i) * n; }
     std::int64_t casas() const { return static_cast<std::int64_t>(m) * n; }
