@@ -259,6 +259,15 @@ template <class V> void balanco(Varrendo<V> &s)
     }
 }
 
+// The firings of a sweep cut short at a meeting (a band left 16 bits), not yet accounted.
+template <class V> void recolha(Varrendo<V> &s)
+{
+    for (Faixa &f : s.faixas) {
+        s.r.disparos += f.disparos;
+        f.disparos = 0;
+    }
+}
+
 // Rows lo + 1 .. hi - 2 of a band touch only the band's own rows, so every band sweeps them at
 // once, several times between two meetings of the threads (which cost more than a sweep of a
 // small band; any order of legal firings ends in the same pile); then each band's last row,
@@ -341,6 +350,7 @@ Varredura varra_plana(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomi
         auto linha = [&](Faixa &f, std::int32_t i) { linha_da_faixa(p, f, buf, i, sinal); };
         varra_faixa(s, static_cast<std::size_t>(k), bar, VOLTAS, linha);
     });
+    recolha(s);
     return s.r;
 }
 
@@ -584,6 +594,7 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
         };
         varra_faixa(s, static_cast<std::size_t>(k), bar, VOLTAS16, linha);
     });
+    recolha(s);
     bool falta = false;
     for (std::int32_t i = 0; i < p.m; i++)
         falta = devolva_curta<T>(p, i, desfaz) || falta;
