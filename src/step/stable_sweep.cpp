@@ -379,8 +379,9 @@ template <class T> Disparo<T> disparo_para(Via via)
 // Rows of at most this many cells: a 16-bit row's firings sum within 32 bits.
 constexpr std::int32_t LARGURA16_MAX = 1 << 17;
 
-// The bands of these sweeps meet less often: their sweeps cost less.
-constexpr std::int32_t VOLTAS16 = 8;
+// Sweeps of a band between two meetings: more left the bands working on stale edges (4 threads
+// on the 801 x 801 pile: 6.7 s of user time at 4, 8.8 s at 8, 15 s at 32).
+constexpr std::int32_t VOLTAS16 = 4;
 
 template <class T> Curto<T> &curto_de(Monte<std::int32_t> &p)
 {
