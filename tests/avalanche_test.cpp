@@ -2,8 +2,9 @@
 // after grain on the same seeded piles, every field of every avalanche, the pile, its marks
 // and first instants.
 #include "reference/simples.h"
-#include "run/feed.h"
+#include "run/pile.h"
 #include "step/avalanche.h"
+#include "step/relax.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "reference/simples.h"
 #include "run/feed.h"
 #include "run/run.h"
+#include "run/threshold_search.h"
 #include "step/relax.h"
 
 #include <gtest/gtest.h>

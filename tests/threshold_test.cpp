@@ -2,7 +2,7 @@
 // candidate pile: the box's potential, and the threshold, topplings and settled pile against
 // the plain grain-by-grain feeding on piles of every shape and start.
 #include "reference/gotas.h"
-#include "run/feed.h"
+#include "run/threshold_search.h"
 #include "step/relax.h"
 #include "step/threshold.h"
 

@@ -7,6 +7,7 @@
 //       transient stepped from instant 0 beside the search on bytes
 #include "run/cycle.h"
 #include "run/feed.h"
+#include "run/threshold_search.h"
 #include "step/avalanche.h"
 
 #include <chrono>

@@ -196,6 +196,14 @@ int abra_dispositivo(const char *nome)
     return open(nome, O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
+int abra_arquivo_novo(ArquivoNovo &a, int dir, ModoArquivo modo)
+{
+    const int erro = abra_arquivo(a, dir, modo);
+    if (modo == ModoArquivo::anonimo && (erro == EOPNOTSUPP || erro == EISDIR))
+        return abra_arquivo(a, dir, ModoArquivo::temporario);
+    return erro;
+}
+
 int escreva_no_descritor(int fd, const void *dados, std::size_t tam)
 {
     const auto *p = static_cast<const char *>(dados);
@@ -214,9 +222,7 @@ int escreva_no_descritor(int fd, const void *dados, std::size_t tam)
 int grave_arquivo(int dir, ModoArquivo modo, const char *nome, const void *dados, std::size_t tam)
 {
     ArquivoNovo a{};
-    int erro = abra_arquivo(a, dir, modo);
-    if (modo == ModoArquivo::anonimo && (erro == EOPNOTSUPP || erro == EISDIR))
-        erro = abra_arquivo(a, dir, ModoArquivo::temporario);
+    int erro = abra_arquivo_novo(a, dir, modo);
     if (erro != 0)
         return erro;
     erro = escreva_no_descritor(a.fd, dados, tam);

@@ -22,6 +22,8 @@ struct ArquivoNovo {
 
 // Opens a new file in dir; returns 0, or the errno of what failed.
 int abra_arquivo(ArquivoNovo &a, int dir, ModoArquivo modo);
+// The same, under a temporary name where the file system refuses a nameless file after all.
+int abra_arquivo_novo(ArquivoNovo &a, int dir, ModoArquivo modo);
 // Gives the file its name, replacing whatever stood there (a symlink, a FIFO: never followed or
 // waited on; a directory stays an error), and closes it; returns 0 or the errno of what failed,
 // having removed the file then.

@@ -1,7 +1,5 @@
-// A picture as a byte a cell, zoomed; the default zoom; the buffered writer of frame files.
+// A picture as a byte a cell, zoomed; the default zoom.
 #include "picture/image.h"
-
-#include "files/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,35 +56,6 @@ void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha)
             std::memcpy(c + r, &w, sizeof w);
     }
     std::memset(linha + static_cast<std::size_t>(p.n - 1) * z, v[p.n - 1], z);
-}
-
-void prepare_escritor(Escritor &s, int fd)
-{
-    s.fd = fd;
-    s.erro = 0;
-    s.usado = 0;
-}
-
-void escreva(Escritor &s, const void *dados, std::size_t tam)
-{
-    const auto *p = static_cast<const unsigned char *>(dados);
-    while (tam > 0 && s.erro == 0) {
-        if (s.usado == sizeof s.buf)
-            esvazie(s);
-        const std::size_t k = std::min(tam, sizeof s.buf - s.usado);
-        std::memcpy(s.buf + s.usado, p, k);
-        s.usado += k;
-        p += k;
-        tam -= k;
-    }
-}
-
-int esvazie(Escritor &s)
-{
-    if (s.erro == 0 && s.usado > 0)
-        s.erro = escreva_no_descritor(s.fd, s.buf, s.usado);
-    s.usado = 0;
-    return s.erro;
 }
 
 const char *extensao(Formato f)

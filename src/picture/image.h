@@ -1,8 +1,9 @@
-// What every picture format is made from: one byte per cell, the colour scale, and the file
-// writer the encoders share. Each format is one file of its own (pgm.cpp, png.cpp, gif.cpp).
+// What every picture format is made from: one byte per cell and the colour scale; the encoders
+// write through Escritor. Each format is one file of its own (pgm.cpp, png.cpp, gif.cpp).
 #pragma once
 
 #include "board/board.h"
+#include "files/writer.h"
 #include "picture/scale.h"
 
 #include <cstddef>
@@ -66,18 +67,6 @@ void preencha_pixels(Pixels &p, const Tabuleiro &tab, std::int32_t m, std::int32
 
 // Row i of the picture widened to the zoom: n x zoom bytes into linha.
 void amplie_linha(const Pixels &p, std::int32_t i, std::uint8_t *linha);
-
-// A file's bytes on their way to its descriptor, in large writes; the first error is kept.
-struct Escritor {
-    int fd;
-    int erro; // errno of the first failed write, 0 while none
-    std::size_t usado;
-    unsigned char buf[std::size_t{1} << 16];
-};
-void prepare_escritor(Escritor &s, int fd);
-void escreva(Escritor &s, const void *dados, std::size_t tam);
-// Writes what is held; returns s.erro.
-int esvazie(Escritor &s);
 
 // The encoders: the whole file through s; a failure is left in s.erro.
 void codifique_pgm(Escritor &s, const Pixels &p);

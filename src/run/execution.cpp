@@ -1,6 +1,27 @@
 // One run's state beside the board, and how a run that stops or ends is told.
 #include "run/execution.h"
 
+#include "text/table.h"
+
+bool tabuleiro_grande(std::int32_t m, std::int32_t n)
+{
+    return m > DIM_MAX || n > DIM_MAX;
+}
+
+Tabuleiro tabuleiro_de_ativacao(Espaco &esp, Casas &fixo, std::int32_t m, std::int32_t n)
+{
+    return tabuleiro_grande(m, n) ? Tabuleiro(esp.ativ.c, passo_para(n), m) : Tabuleiro(fixo);
+}
+
+void mostre_tabuleiro(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                      Espaco &esp)
+{
+    if (tabuleiro_grande(m, n))
+        escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), &con, nullptr);
+    else
+        mostre_matriz(con, tab, m, n);
+}
+
 Opcoes opcoes_padrao()
 {
     Opcoes op{};

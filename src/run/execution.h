@@ -21,6 +21,15 @@ struct Espaco {
     Bloco texto;       // a large table's rule and row
 };
 
+// Whether a board is larger than DIM_MAX a side: its activation board, changed spans and table's
+// row are then Espaco's.
+bool tabuleiro_grande(std::int32_t m, std::int32_t n);
+// The activation board of a run of m x n: fixo, or a large board's in esp.
+Tabuleiro tabuleiro_de_ativacao(Espaco &esp, Casas &fixo, std::int32_t m, std::int32_t n);
+// A whole table of a board of any size: a large board's row by row through esp's text.
+void mostre_tabuleiro(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+                      Espaco &esp);
+
 // Everything one run carries: what the user asked, and where its text and frames go. Large
 // (the output's buffers and the text of the last instant shown): made in place, never copied.
 struct Execucao {

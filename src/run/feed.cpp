@@ -3,8 +3,9 @@
 #include "run/feed.h"
 
 #include "run/cycle.h"
+#include "run/pile.h"
 #include "run/save.h"
-#include "step/threshold.h"
+#include "run/threshold_search.h"
 #include "text/json.h"
 #include "text/table.h"
 
@@ -52,302 +53,6 @@ void proxima_casa(Origem &o, std::int32_t m, std::int32_t n, std::int32_t &i, st
         sorteie_ate(o.sorteio, static_cast<std::uint64_t>(m) * static_cast<std::uint64_t>(n));
     i = static_cast<std::int32_t>(c / static_cast<std::uint64_t>(n));
     j = static_cast<std::int32_t>(c % static_cast<std::uint64_t>(n));
-}
-
-namespace {
-
-// A cell's threshold, and the grains it gives away when it topples.
-std::int32_t limiar(const Monte &mt, std::int32_t i, std::int32_t j)
-{
-    return mt.borda == Borda::aberta ? 4 : grau(i, j, mt.m, mt.n);
-}
-
-void preencha_vivas(Tabuleiro tab, std::int32_t m, std::int32_t n, std::int32_t v)
-{
-    for (std::int32_t i = 0; i < m; i++)
-        std::fill(tab[i], tab[i] + n, v);
-}
-
-void anote(std::vector<Trecho> &mudou, std::int32_t i, std::int32_t j0, std::int32_t j1)
-{
-    Trecho &t = mudou[static_cast<std::size_t>(i)];
-    t = t.ini >= t.fim ? Trecho{j0, j1} : Trecho{std::min(t.ini, j0), std::max(t.fim, j1)};
-}
-
-// A new stamp for the cells listed in an instant; the board is cleared when they run out.
-void novo_selo(Monte &mt)
-{
-    if (mt.selo == INT32_MAX) {
-        preencha_vivas(mt.visto, mt.m, mt.n, 0);
-        mt.selo = 0;
-    }
-    mt.selo++;
-}
-
-// Lists c for the next instant if it is unstable and not listed yet.
-void liste(Monte &mt, std::int32_t i, std::int32_t j, std::vector<std::int64_t> &lista)
-{
-    std::int32_t &v = mt.visto[i][j];
-    if (v == mt.selo)
-        return;
-    v = mt.selo;
-    if (mt.tab[i][j] >= limiar(mt, i, j))
-        lista.push_back(static_cast<std::int64_t>(i) * mt.n + j);
-}
-
-// Topples every listed cell once, all deciding on the state before the instant.
-void tombe_listadas(Monte &mt, std::int32_t gota, std::int32_t instante, Avalanche &a)
-{
-    const std::int32_t m = mt.m;
-    const std::int32_t n = mt.n;
-    for (const std::int64_t c : mt.lista) {
-        const auto i = static_cast<std::int32_t>(c / n);
-        const auto j = static_cast<std::int32_t>(c % n);
-        mt.tab[i][j] -= limiar(mt, i, j);
-        if (mt.marca[i][j] != gota) {
-            mt.marca[i][j] = gota;
-            mt.inst[i][j] = instante;
-            a.area++;
-        }
-    }
-    for (const std::int64_t c : mt.lista) {
-        const auto i = static_cast<std::int32_t>(c / n);
-        const auto j = static_cast<std::int32_t>(c % n);
-        if (i > 0)
-            mt.tab[i - 1][j]++;
-        if (j > 0)
-            mt.tab[i][j - 1]++;
-        if (i < m - 1)
-            mt.tab[i + 1][j]++;
-        if (j < n - 1)
-            mt.tab[i][j + 1]++;
-        anote(mt.mudou, i, std::max(j - 1, 0), std::min(j + 2, n));
-        if (i > 0)
-            anote(mt.mudou, i - 1, j, j + 1);
-        if (i < m - 1)
-            anote(mt.mudou, i + 1, j, j + 1);
-    }
-    a.espalhamentos += static_cast<std::int64_t>(mt.lista.size());
-}
-
-// The cells that may topple next: the ones that toppled and their neighbours.
-void liste_seguintes(Monte &mt)
-{
-    novo_selo(mt);
-    mt.proxima.clear();
-    for (const std::int64_t c : mt.lista) {
-        const auto i = static_cast<std::int32_t>(c / mt.n);
-        const auto j = static_cast<std::int32_t>(c % mt.n);
-        liste(mt, i, j, mt.proxima);
-        if (i > 0)
-            liste(mt, i - 1, j, mt.proxima);
-        if (j > 0)
-            liste(mt, i, j - 1, mt.proxima);
-        if (i < mt.m - 1)
-            liste(mt, i + 1, j, mt.proxima);
-        if (j < mt.n - 1)
-            liste(mt, i, j + 1, mt.proxima);
-    }
-    std::swap(mt.lista, mt.proxima);
-}
-
-void liste_o_comeco(Monte &mt, std::int32_t i, std::int32_t j)
-{
-    novo_selo(mt);
-    mt.lista.clear();
-    if (i >= 0) {
-        liste(mt, i, j, mt.lista);
-        anote(mt.mudou, i, j, j + 1);
-        return;
-    }
-    for (std::int32_t a = 0; a < mt.m; a++)
-        for (std::int32_t b = 0; b < mt.n; b++)
-            liste(mt, a, b, mt.lista);
-}
-
-} // namespace
-
-bool prepare_monte(Monte &mt, Tabuleiro tab, std::int32_t m, std::int32_t n)
-{
-    mt.tab = tab;
-    mt.m = m;
-    mt.n = n;
-    mt.selo = 0;
-    if (!aloque(mt.mem_marca, mt.marca, m, n) || !aloque(mt.mem_inst, mt.inst, m, n) ||
-        !aloque(mt.mem_visto, mt.visto, m, n))
-        return false;
-    preencha_vivas(mt.marca, m, n, -1);
-    try {
-        // A cell is listed at most once an instant.
-        const auto casas = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
-        mt.mudou.assign(static_cast<std::size_t>(m), Trecho{0, n});
-        mt.lista.reserve(casas);
-        mt.proxima.reserve(casas);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
-}
-
-Avalanche derrube(Monte &mt, std::int32_t gota, std::int32_t i, std::int32_t j, std::int32_t limite,
-                  const volatile std::sig_atomic_t *parada)
-{
-    Avalanche a{0, 0, 0, 0, FimDaGota::limite};
-    if (limite == 0)
-        return a;
-    liste_o_comeco(mt, i, j);
-    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
-    for (;;) {
-        if (parada != nullptr && *parada != 0) {
-            a.fim = FimDaGota::parada;
-            return a;
-        }
-        if (a.instante == INT32_MAX) {
-            a.fim = FimDaGota::contador;
-            return a;
-        }
-        a.instante++;
-        if (mt.lista.empty()) {
-            a.fim = FimDaGota::assentou;
-            return a;
-        }
-        tombe_listadas(mt, gota, a.instante - 1, a);
-        a.instantes++;
-        // On the open border every pile settles: that every cell toppled tells nothing.
-        if (a.area == casas && mt.borda == Borda::fechada) {
-            a.fim = FimDaGota::nunca_assenta;
-            return a;
-        }
-        if (a.instante == limite)
-            return a;
-        liste_seguintes(mt);
-    }
-}
-
-namespace {
-
-std::int64_t positivos_de(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
-{
-    std::int64_t positivos = 0;
-    for (std::int32_t i = 0; i < m; i++)
-        for (std::int32_t j = 0; j < n; j++)
-            positivos += std::max(tab[i][j], 0);
-    return positivos;
-}
-
-// The positive part of a pile never grows past what it held and the grains added; the
-// relaxation wants twice any value to fit a cell.
-constexpr std::int64_t POSITIVOS_MAX = INT32_MAX / 2;
-
-} // namespace
-
-bool cabe_em_blocos(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
-{
-    // A settled pile holds at most 3 grains a cell; the grains go on in pieces that keep the
-    // positive part within POSITIVOS_MAX (many of them where negative cells take grains),
-    // each of at least 2 x edges - cells + 1 grains when this holds.
-    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
-    const std::int64_t arestas = 2 * casas - m - n;
-    return positivos_de(tab, m, n) + 2 * arestas - casas + 1 <= POSITIVOS_MAX;
-}
-
-bool reserve_blocos(Monte &mt)
-{
-    return aloque(mt.mem_copia, mt.copia, mt.m, mt.n) &&
-           aloque(mt.mem_copia_marca, mt.copia_marca, mt.m, mt.n);
-}
-
-namespace {
-
-void guarde(Monte &mt)
-{
-    copie_matriz(mt.tab, mt.copia, mt.m, mt.n);
-    copie_matriz(mt.marca, mt.copia_marca, mt.m, mt.n);
-}
-
-void volte(Monte &mt)
-{
-    copie_matriz(mt.copia, mt.tab, mt.m, mt.n);
-    copie_matriz(mt.copia_marca, mt.marca, mt.m, mt.n);
-}
-
-// Grains from feitas up to alvo on (i, j), in pieces each settled before the next (the same
-// pile: any order of topplings ends in it); false when one never settles or a stop came.
-// Each piece marks its topplings with the grain count it reaches, new to the marks.
-bool assente_ate(Monte &mt, std::int32_t i, std::int32_t j, std::int64_t feitas, std::int64_t alvo,
-                 Equipe &equipe, const volatile std::sig_atomic_t *parada, Limiar &r)
-{
-    const std::int64_t casas = static_cast<std::int64_t>(mt.m) * mt.n;
-    std::int64_t espalhamentos = 0;
-    while (feitas < alvo) {
-        const std::int64_t teto = POSITIVOS_MAX - positivos_de(mt.tab, mt.m, mt.n);
-        const std::int64_t bloco = std::min(alvo - feitas, std::max<std::int64_t>(teto, 1));
-        feitas += bloco;
-        mt.tab[i][j] += static_cast<std::int32_t>(bloco);
-        const Relaxacao x = relaxe(mt.tab, mt.marca, static_cast<std::int32_t>(feitas), mt.m, mt.n,
-                                   equipe, parada, bloco * 32 < casas);
-        r.parada = x.parada;
-        if (!x.assentou)
-            return false;
-        espalhamentos += x.espalhamentos;
-    }
-    r.espalhamentos += espalhamentos;
-    return true;
-}
-
-} // namespace
-
-Limiar ache_limiar(Monte &mt, std::int32_t i, std::int32_t j, Equipe &equipe,
-                   const volatile std::sig_atomic_t *parada, std::int64_t &assentadas)
-{
-    const std::int32_t m = mt.m;
-    const std::int32_t n = mt.n;
-    const std::int64_t casas = static_cast<std::int64_t>(m) * n;
-    const std::int64_t arestas = 2 * casas - m - n;
-    const std::int64_t total = total_matriz(mt.tab, m, n);
-    // Grains lo settle for sure, hi never: bisect, always from the pile of lo grains. Past
-    // INT32_MAX grains only that the count is passed matters: hi stops there.
-    constexpr std::int64_t ALEM = std::int64_t{INT32_MAX} + 1;
-    std::int64_t lo = std::max<std::int64_t>(0, arestas - 1 - total);
-    std::int64_t hi = std::max<std::int64_t>(lo + 1, 2 * arestas - casas + 1 - total);
-    Limiar r{0, 0, false};
-    assentadas = 0;
-    if (lo >= INT32_MAX) {
-        r.gota = ALEM;
-        return r;
-    }
-    hi = std::min(hi, ALEM);
-    const LimiarPelaClasse c = ache_limiar_pela_classe(
-        mt.tab, mt.marca, static_cast<std::int32_t>(std::min<std::int64_t>(lo, INT32_MAX)), m, n, i,
-        j, lo, hi, parada, assentadas);
-    if (c.parada || c.gota > 0)
-        return {c.gota, c.espalhamentos, c.parada};
-    if (!reserve_blocos(mt)) {
-        r.gota = -1;
-        return r;
-    }
-    guarde(mt);              // a stop in the first block goes back to the pile read
-    std::int64_t feitas = 0; // grains on the pile now
-    if (lo > 0 && !assente_ate(mt, i, j, 0, lo, equipe, parada, r)) {
-        volte(mt); // only a stop: lo grains always settle
-        return r;
-    }
-    feitas = assentadas = lo;
-    guarde(mt);
-    while (hi - lo > 1) {
-        const std::int64_t meio = lo + (hi - lo) / 2;
-        if (assente_ate(mt, i, j, feitas, meio, equipe, parada, r)) {
-            feitas = lo = assentadas = meio;
-            guarde(mt);
-            continue;
-        }
-        volte(mt);
-        if (r.parada)
-            return r;
-        hi = meio;
-    }
-    r.gota = hi;
-    return r;
 }
 
 namespace {
@@ -400,21 +105,6 @@ void cresca_ocupada(Alimentacao &al, const Monte &mt)
     }
 }
 
-bool grande(const Monte &mt)
-{
-    return mt.m > DIM_MAX || mt.n > DIM_MAX;
-}
-
-// A table of any size: a large board's through the run's reserved row.
-void mostre_tabuleiro(Execucao &ex, const Tabuleiro &tab, const Monte &mt)
-{
-    if (grande(mt))
-        escreva_tabela_grande(tab, mt.m, mt.n, static_cast<char *>(ex.espaco.texto.p), &ex.con,
-                              nullptr);
-    else
-        mostre_matriz(ex.con, tab, mt.m, mt.n);
-}
-
 void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
 {
     cresca_ocupada(al, mt);
@@ -425,8 +115,8 @@ void mostre_gota(Alimentacao &al, Monte &mt, Execucao &ex, std::int64_t gota)
                           gota == 0 ? "Configuracao inicial\nGota %lld:\n" : "\nGota %lld:\n",
                           static_cast<long long>(gota));
         copie(ex.con, titulo, static_cast<std::size_t>(k));
-        if (grande(mt))
-            mostre_tabuleiro(ex, mt.tab, mt);
+        if (tabuleiro_grande(mt.m, mt.n))
+            mostre_tabuleiro(ex.con, mt.tab, mt.m, mt.n, ex.espaco);
         else
             mostre_tabela(ex.tabela, ex.con, mt.tab, mt.m, mt.n, mt.mudou.data(), al.ocupada);
     }
@@ -818,16 +508,14 @@ void relate(const Alimentacao &al, const Monte &mt, Execucao &ex)
             static_cast<long long>(nunca),
             100.0 * static_cast<double>(nunca) / static_cast<double>(casas));
     relate_desfecho(s, al, ex.op.limite);
-    mostre_tabuleiro(ex, mt.tab, mt);
+    mostre_tabuleiro(s, mt.tab, mt.m, mt.n, ex.espaco);
     imprima(s, "Primeiro instante de ativacao de cada casa na gota %lld:\n",
             static_cast<long long>(al.gota));
     // The plain run's activation board, reserved with the run, serves here.
     alignas(64) Casas ativ_fixo;
-    Tabuleiro ativ = ativ_fixo;
-    if (grande(mt))
-        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(mt.n), mt.m);
+    const Tabuleiro ativ = tabuleiro_de_ativacao(ex.espaco, ativ_fixo, mt.m, mt.n);
     ative_da_ultima(mt, al.gota, ativ);
-    mostre_tabuleiro(ex, ativ, mt);
+    mostre_tabuleiro(s, ativ, mt.m, mt.n, ex.espaco);
 }
 
 // The last pile, into the file of --salve.

@@ -22,11 +22,6 @@ std::int64_t casas_de(std::int32_t m, std::int32_t n)
     return std::int64_t{m} * n;
 }
 
-bool grande(std::int32_t m, std::int32_t n)
-{
-    return m > DIM_MAX || n > DIM_MAX;
-}
-
 enum class Fim { nenhum, finito, infinito, limite };
 
 struct Contagem {
@@ -86,16 +81,6 @@ void relate_em_json(const Tabuleiro &tab, std::int32_t m, std::int32_t n, const 
     escreva_resumo_json(ex.con, r);
 }
 
-// A table of the summary, of any size.
-void mostre_no_resumo(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                      Espaco &esp)
-{
-    if (grande(m, n))
-        escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), &con, nullptr);
-    else
-        mostre_matriz(con, tab, m, n);
-}
-
 // With -c, between "Sistema infinito." and the board: the cycle, or why it was not found.
 void relate_ciclo(Console &con, const Contagem &c)
 {
@@ -137,9 +122,9 @@ void relate(const Tabuleiro &tab, const Tabuleiro &ativ, std::int32_t m, std::in
                 c.instante, c.instante == 1 ? "instante" : "instantes");
     else
         imprima(con, "%s", desfecho(c.fim));
-    mostre_no_resumo(con, tab, m, n, esp);
+    mostre_tabuleiro(con, tab, m, n, esp);
     imprima(con, "Primeiro instante de ativacao de cada casa:\n");
-    mostre_no_resumo(con, ativ, m, n, esp);
+    mostre_tabuleiro(con, ativ, m, n, esp);
 }
 
 // The board the summary shows, into the file of --salve.
@@ -164,7 +149,7 @@ void mostre_instante(const Tabuleiro &tab, std::int32_t m, std::int32_t n, std::
         const int k = std::snprintf(titulo, sizeof titulo, "\nInstante %d:\n", instante);
         copie(ex.con, titulo, static_cast<std::size_t>(k));
         // A large board's table is formatted whole: its text is not kept between instants.
-        if (grande(m, n))
+        if (tabuleiro_grande(m, n))
             escreva_tabela_grande(tab, m, n, static_cast<char *>(ex.espaco.texto.p), &ex.con,
                                   nullptr);
         else
@@ -377,7 +362,8 @@ bool reserve_execucao(Execucao &ex, const Tabuleiro &tab, std::int32_t m, std::i
     if (ex.espaco.m == m && ex.espaco.n == n)
         return true;
     ex.espaco.m = ex.espaco.n = 0;
-    if (prepare_passo(ex.passo, tab, m, n) && (!grande(m, n) || reserve_espaco(ex, m, n))) {
+    if (prepare_passo(ex.passo, tab, m, n) &&
+        (!tabuleiro_grande(m, n) || reserve_espaco(ex, m, n))) {
         ex.espaco.m = m;
         ex.espaco.n = n;
         return true;
@@ -392,7 +378,7 @@ std::size_t bytes_a_reservar(const Execucao &ex, std::int32_t m, std::int32_t n)
 {
     const bool feito = ex.espaco.m == m && ex.espaco.n == n;
     const std::size_t alimentacao = ex.op.gotas >= 0 ? bytes_da_alimentacao(ex, m, n) : 0;
-    return feito || !grande(m, n) ? 0 : bytes_da_execucao(ex, m, n) + alimentacao;
+    return feito || !tabuleiro_grande(m, n) ? 0 : bytes_da_execucao(ex, m, n) + alimentacao;
 }
 
 void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
@@ -415,16 +401,14 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
     Passo &passo = ex.passo;
     prepare_passo(passo, tab, m, n, ex.op.borda); // its memory is reserved: it cannot fail
     Trecho mudou_fixo[DIM_MAX];
-    Trecho *mudou = grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
+    Trecho *mudou = tabuleiro_grande(m, n) ? static_cast<Trecho *>(ex.espaco.mudou.p) : mudou_fixo;
     std::fill(mudou, mudou + m, Trecho{DIM_LIMITE, 0});
     prepare_desenho(ex.quadros, ex.con, tab, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);
     if (mostra_o_inicio(ex.op))
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
     alignas(64) Casas ativ_fixo;
-    Tabuleiro ativ = ativ_fixo;
-    if (grande(m, n))
-        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(n), m);
+    const Tabuleiro ativ = tabuleiro_de_ativacao(ex.espaco, ativ_fixo, m, n);
     Contagem c{0, prepare_ativacao(tab, ativ, m, n, ex.op.borda), 0,
                ex.op.limite == 0 ? Fim::limite : Fim::nenhum, total_matriz(tab, m, n)};
     bool completa =

@@ -2,6 +2,7 @@
 #include "run/save.h"
 
 #include "files/files.h"
+#include "files/writer.h"
 #include "text/digits.h"
 
 #include <algorithm>
@@ -13,50 +14,21 @@
 
 namespace {
 
-// Output gathered into large writes: a board's text is one short line per cell.
-struct Saida {
-    int fd;
-    int erro; // of the first failed write, 0 while none
-    std::size_t usado;
-    char buf[std::size_t{1} << 15];
-};
-
-void esvazie(Saida &s)
-{
-    if (s.erro == 0 && s.usado > 0)
-        s.erro = escreva_no_descritor(s.fd, s.buf, s.usado);
-    s.usado = 0;
-}
-
-void escreva(Saida &s, const void *dados, std::size_t tam)
-{
-    const auto *p = static_cast<const char *>(dados);
-    while (tam > 0) {
-        if (s.usado == sizeof s.buf)
-            esvazie(s);
-        const std::size_t k = std::min(tam, sizeof s.buf - s.usado);
-        std::memcpy(s.buf + s.usado, p, k);
-        s.usado += k;
-        p += k;
-        tam -= k;
-    }
-}
-
 // Room for one cell's line, or a header line, at the end of the buffer.
-char *reserve(Saida &s, std::size_t tam)
+char *reserve(Escritor &s, std::size_t tam)
 {
     if (sizeof s.buf - s.usado < tam)
         esvazie(s);
     return s.buf + s.usado;
 }
 
-void avance(Saida &s, const char *fim)
+void avance(Escritor &s, const char *fim)
 {
     s.usado = static_cast<std::size_t>(fim - s.buf);
 }
 
 // One line "i j v" per nonzero cell, as the reader takes them; the -1 ends the list.
-void escreva_texto(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+void escreva_texto(Escritor &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                    const char *descricao)
 {
     char cabeca[600];
@@ -81,7 +53,7 @@ void escreva_texto(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 
 // numpy's header: magic, version 1.0, the length, then the dictionary padded with spaces to a
 // multiple of 64 bytes in all and ended by a newline.
-void escreva_cabecalho_npy(Saida &s, std::int32_t m, std::int32_t n)
+void escreva_cabecalho_npy(Escritor &s, std::int32_t m, std::int32_t n)
 {
     char dic[128];
     int k = std::snprintf(dic, sizeof dic,
@@ -106,7 +78,7 @@ void escreva_cabecalho_npy(Saida &s, std::int32_t m, std::int32_t n)
 }
 
 // The cells as little-endian int32, rows first.
-void escreva_npy(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+void escreva_npy(Escritor &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
 {
     escreva_cabecalho_npy(s, m, n);
     const auto largura = static_cast<std::size_t>(n);
@@ -132,7 +104,7 @@ bool termina_em(const char *nome, const char *fim)
     return a >= b && std::strcmp(nome + a - b, fim) == 0;
 }
 
-void escreva_o_tabuleiro(Saida &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
+void escreva_o_tabuleiro(Escritor &s, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                          const char *descricao, bool npy)
 {
     if (npy)
@@ -147,16 +119,11 @@ int grave(int dir, const char *base, const Tabuleiro &tab, std::int32_t m, std::
           const char *descricao, bool npy)
 {
     ArquivoNovo a{};
-    const ModoArquivo modo = modo_de_arquivo(dir);
-    int erro = abra_arquivo(a, dir, modo);
-    if (modo == ModoArquivo::anonimo && (erro == EOPNOTSUPP || erro == EISDIR))
-        erro = abra_arquivo(a, dir, ModoArquivo::temporario);
+    const int erro = abra_arquivo_novo(a, dir, modo_de_arquivo(dir));
     if (erro != 0)
         return erro;
-    Saida s; // NOLINT(cppcoreguidelines-pro-type-member-init): its buffer is filled as used
-    s.fd = a.fd;
-    s.erro = 0;
-    s.usado = 0;
+    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
+    prepare_escritor(s, a.fd);
     escreva_o_tabuleiro(s, tab, m, n, descricao, npy);
     if (s.erro != 0) {
         descarte_arquivo(a);
@@ -169,10 +136,8 @@ int grave(int dir, const char *base, const Tabuleiro &tab, std::int32_t m, std::
 int grave_no_dispositivo(int fd, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                          const char *descricao, bool npy)
 {
-    Saida s; // NOLINT(cppcoreguidelines-pro-type-member-init): its buffer is filled as used
-    s.fd = fd;
-    s.erro = 0;
-    s.usado = 0;
+    Escritor s; // NOLINT(cppcoreguidelines-pro-type-member-init): made by prepare_escritor
+    prepare_escritor(s, fd);
     escreva_o_tabuleiro(s, tab, m, n, descricao, npy);
     const int erro = close(fd) == 0 ? 0 : errno;
     return s.erro != 0 ? s.erro : erro;

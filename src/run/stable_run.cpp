@@ -10,20 +10,6 @@
 
 namespace {
 
-bool grande(std::int32_t m, std::int32_t n)
-{
-    return m > DIM_MAX || n > DIM_MAX;
-}
-
-void mostre_tabuleiro(Console &con, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
-                      Espaco &esp)
-{
-    if (grande(m, n))
-        escreva_tabela_grande(tab, m, n, static_cast<char *>(esp.texto.p), &con, nullptr);
-    else
-        mostre_matriz(con, tab, m, n);
-}
-
 struct Contas {
     Estavel e;
     std::int64_t graos_iniciais;
@@ -118,9 +104,7 @@ void salve_o_estavel(const Tabuleiro &tab, std::int32_t m, std::int32_t n, bool 
 void simule_estavel(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
 {
     alignas(64) Casas ativ_fixo;
-    Tabuleiro ativ = ativ_fixo;
-    if (grande(m, n))
-        ativ = Tabuleiro(ex.espaco.ativ.c, passo_para(n), m);
+    const Tabuleiro ativ = tabuleiro_de_ativacao(ex.espaco, ativ_fixo, m, n);
     Contas c{{}, total_matriz(tab, m, n), 0};
     prepare_desenho(ex.quadros, ex.con, c.graos_iniciais, m, n);
     inicie_gravador(ex.quadros, ex.con, m, n);

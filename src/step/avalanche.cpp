@@ -234,14 +234,8 @@ Avalanche solte_em_bytes(MonteDeBytes &b, std::int32_t gota, std::int32_t i, std
     const std::uint8_t selo = selo_da_gota(b, gota);
     const std::int64_t casas = std::int64_t{b.m} * b.n;
     for (;;) {
-        if (parada != nullptr && *parada != 0) {
-            a.fim = FimDaGota::parada;
+        if (acaba_antes_do_instante(a, parada))
             return a;
-        }
-        if (a.instante == INT32_MAX) {
-            a.fim = FimDaGota::contador;
-            return a;
-        }
         a.instante++;
         if (k == 0) {
             a.fim = FimDaGota::assentou;
@@ -254,12 +248,7 @@ Avalanche solte_em_bytes(MonteDeBytes &b, std::int32_t gota, std::int32_t i, std
             tombe_conforme(b, agora, k, proxima, selo, a.instante - 1, a.area);
         a.espalhamentos += k;
         a.instantes++;
-        // On the open border every pile settles: that every cell toppled tells nothing.
-        if (a.area == casas && b.borda == Borda::fechada) {
-            a.fim = FimDaGota::nunca_assenta;
-            return a;
-        }
-        if (a.instante == limite)
+        if (acaba_depois_do_instante(a, casas, b.borda, limite))
             return a;
         std::swap(agora, proxima);
         k = seguintes;

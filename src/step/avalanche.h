@@ -17,6 +17,31 @@ struct Avalanche {
     FimDaGota fim;
 };
 
+// Before each instant of a grain's run: whether it ends there, on a stop asked or at the end
+// of the instants' counter (a.fim says which).
+inline bool acaba_antes_do_instante(Avalanche &a, const volatile std::sig_atomic_t *parada)
+{
+    if (parada != nullptr && *parada != 0)
+        a.fim = FimDaGota::parada;
+    else if (a.instante == INT32_MAX)
+        a.fim = FimDaGota::contador;
+    else
+        return false;
+    return true;
+}
+
+// After an instant's topplings: whether the run ends there, every cell of the closed box having
+// toppled in it (on the open border every pile settles: that tells nothing), or at the limit.
+inline bool acaba_depois_do_instante(Avalanche &a, std::int64_t casas, Borda borda,
+                                     std::int32_t limite)
+{
+    if (a.area == casas && borda == Borda::fechada) {
+        a.fim = FimDaGota::nunca_assenta;
+        return true;
+    }
+    return a.instante == limite;
+}
+
 // A stable pile plus one grain stays within 0..7 where it is not negative, so a byte holds a
 // cell. On the closed border each cell holds its grains plus 4 - its threshold: every
 // threshold is then 4; a toppling takes the cell's own threshold, and gives a grain to each
