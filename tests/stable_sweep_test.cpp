@@ -43,6 +43,7 @@ Feito varrido(Monte<std::int32_t> p, Via via, std::int32_t linhas, std::int32_t 
     Equipe equipe;
     prepare_equipe(equipe, linhas);
     p.via = via;
+    p.faixa_minima = 128; // bands on boards a test can sweep
     suje_tudo(p);
     const Varredura r =
         sinal > 0 ? suba(p, equipe, nullptr, std::int64_t{1} << 62) : desca(p, equipe, nullptr);

@@ -311,13 +311,17 @@ void varra_faixa(Varrendo<V> &s, std::size_t b, Barreira &bar, std::int32_t volt
     }
 }
 
-// Bands of at least 128 rows (three would do) and 64 K cells: fewer threads on small boards.
-std::int32_t faixas_para(std::int32_t t, std::int32_t m, std::int32_t n)
+// Bands of at least `linhas` rows (three would do) and 64 K cells: fewer threads on small
+// boards.
+std::int32_t faixas_para(std::int32_t t, std::int32_t m, std::int32_t n, std::int32_t linhas)
 {
     const std::int64_t por_casas = static_cast<std::int64_t>(m) * n / 65536;
     return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(std::min<std::int64_t>(m / 128, por_casas), 1, std::max(t, 1)));
+        std::clamp<std::int64_t>(std::min<std::int64_t>(m / linhas, por_casas), 1, std::max(t, 1)));
 }
+
+// The plain sweeps' bands: 128 rows at least.
+constexpr std::int32_t LINHAS_DA_FAIXA = 128;
 
 template <class V>
 Varrendo<V> prepare_varrendo(Monte<V> &p, std::int32_t t, const volatile std::sig_atomic_t *parada,
@@ -339,7 +343,7 @@ template <class V>
 Varredura varra_plana(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                       std::int64_t teto, std::int32_t sinal)
 {
-    const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n);
+    const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n, LINHAS_DA_FAIXA);
     Varrendo<V> s = prepare_varrendo(p, t, parada, teto, sinal);
     Barreira bar;
     prepare_barreira(bar, t);
@@ -578,7 +582,7 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
     const bool desfaz = sinal < 0;
     for (std::int32_t i = 0; i < p.m; i++)
         leia_curta<T>(p, i, desfaz);
-    const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n);
+    const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n, std::max(p.faixa_minima, 3));
     Varrendo<std::int32_t> s = prepare_varrendo(p, t, parada, teto, sinal);
     if constexpr (std::is_same_v<T, std::int32_t>)
         s.cabe = [&p] { return copia_cabe_em_16(p.curto32); };

@@ -36,6 +36,10 @@ template <class V> struct Monte {
     std::vector<std::int64_t> erro;     // once exact: what the estimate overshot
     bool guarde_erro = false;           // erro is wanted (a coarse pile's, for a finer one)
     Via via = Via::automatica;
+    // The fast sweeps' bands hold this many rows at least. On the shared machine (load 20 to
+    // 50) the 801 x 801 pile took 4.9 s on one thread, 6.2 s on two and 7.0 s on six (bands
+    // of 133 rows): a sweep of a smaller band costs less than the meetings around it.
+    std::int32_t faixa_minima = 512;
     Curto<std::int16_t> curto16;
     Curto<std::int32_t> curto32;
     V *linha(std::int32_t i) { return v.data() + static_cast<std::int64_t>(i) * n; }
