@@ -405,8 +405,8 @@ template <class T> T *linha_de(const Curto<T> &c, std::vector<T> &x, std::int32_
 template <class T> bool aloque_curto(Monte<std::int32_t> &p, bool desfaz)
 {
     Curto<T> &c = curto_de<T>(p);
-    const std::int64_t passo =
-        (static_cast<std::int64_t>(p.n) + BLOCO16 - 1) / BLOCO16 * BLOCO16 + 2 * MARGEM16;
+    const std::int64_t passo = (static_cast<std::int64_t>(p.n) + BLOCO16 - 1) / BLOCO16 * BLOCO16 +
+                               std::int64_t{2} * MARGEM16;
     const auto celulas = static_cast<std::size_t>(passo * p.m);
     if constexpr (std::is_same_v<T, std::int16_t>)
         p.curto32 = Curto<std::int32_t>{};
@@ -524,12 +524,11 @@ void suje_em_volta(Monte<std::int32_t> &p, std::int32_t i, Trecho t)
 {
     auto &s = p.sujo[static_cast<std::size_t>(i)];
     s = junte(s, std::max(t.ini - 1, 0), std::min(t.fim + 1, p.n));
+    const auto k = static_cast<std::size_t>(i);
     if (i > 0)
-        p.sujo[static_cast<std::size_t>(i - 1)] =
-            junte(p.sujo[static_cast<std::size_t>(i - 1)], t.ini, t.fim);
+        p.sujo[k - 1] = junte(p.sujo[k - 1], t.ini, t.fim);
     if (i < p.m - 1)
-        p.sujo[static_cast<std::size_t>(i + 1)] =
-            junte(p.sujo[static_cast<std::size_t>(i + 1)], t.ini, t.fim);
+        p.sujo[k + 1] = junte(p.sujo[k + 1], t.ini, t.fim);
 }
 
 // One row fired in the copy, its counts brought up to date first when they could overflow.
