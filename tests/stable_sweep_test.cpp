@@ -67,7 +67,8 @@ void confira(const Feito &plana, const Feito &rapida, const char *onde)
 
 // Odd and even sides, one row or column, small values, values past 16 bits (the 32-bit copy
 // first), values whose firings pass them (back to 32 bits on the way), negative ones, and for
-// unfirings counts past 16 bits (the capped unfirings swept again).
+// unfirings counts past 16 bits: on a closed row of -1 the unfirings only end where the counts
+// do, past the capped ones of the 16-bit copy (swept again).
 const Sorteio CASOS[] = {
     {1, 1, -3, 9, 5},
     {1, 9, 0, 7, 3},
@@ -81,6 +82,7 @@ const Sorteio CASOS[] = {
     {17, 40, 7000, 8192, 8},
     {9, 37, -9000, 9000, 70000},
     {40, 41, -2, 3, 2},
+    {1, 8, -1, -1, 1000000},
 };
 
 TEST(VarreduraEstavel, RapidasComoAPlanaEmSorteados)
