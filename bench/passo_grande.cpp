@@ -1,13 +1,14 @@
 // The step alone on a large board, outside the program: a board allocated as the run allocates
 // it, stepped `instantes` times, cell-updates per second (m x n per instant) on the wall clock.
 //   passo_grande M N INSTANTES LINHAS [aleatorio|pilha] [fechada|aberta] [simples] [CELULAS]
-//                [um|varios]
+//                [um|varios] [NIVEIS]
 // aleatorio: values 0 to 7 (seed 1) and the corner (0, 0) at -2,000,000,000, as bench/grande
 // writes them; pilha: 4 grains a cell more than the board holds, all on the centre cell.
 // LINHAS threads at most; `simples` steps with the plain loops instead of AVX2 (any other word
 // there keeps AVX2); CELULAS: the fewest cells a band gets a thread for (0: the run's default);
 // varios: the instants stepped as a run with nothing shown per instant steps them (espalhe_varios,
-// 16-bit cells while the values fit), um: one espalhe an instant in 32-bit cells (the default).
+// 16-bit cells while the values fit), um: one espalhe an instant in 32-bit cells (the default);
+// NIVEIS: the instants a pass of varios takes over each band (0: the program's choice).
 #include "step/step.h"
 
 #include <chrono>
@@ -15,12 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 
 int main(int argc, char **argv)
 {
     if (argc < 5) {
         std::fprintf(stderr, "uso: passo_grande M N INSTANTES LINHAS [aleatorio|pilha] "
-                             "[fechada|aberta] [simples] [CELULAS] [um|varios]\n");
+                             "[fechada|aberta] [simples] [CELULAS] [um|varios] [NIVEIS]\n");
         return 2;
     }
     const auto m = static_cast<std::int32_t>(std::atoi(argv[1]));
@@ -33,6 +35,7 @@ int main(int argc, char **argv)
     const bool simples = argc > 7 && std::strcmp(argv[7], "simples") == 0;
     const std::int64_t celulas = argc > 8 ? std::atoll(argv[8]) : 0;
     const bool varios = argc > 9 && std::strcmp(argv[9], "varios") == 0;
+    const auto niveis = static_cast<std::int32_t>(argc > 10 ? std::atoi(argv[10]) : 0);
     Memoria mt;
     Memoria ma;
     Tabuleiro tab(nullptr, 0, 0);
@@ -61,6 +64,8 @@ int main(int argc, char **argv)
     }
     if (simples)
         p.nucleo = Nucleo::simples;
+    if (niveis > 0)
+        p.niveis16 = niveis;
     std::int64_t tombos = 0;
     const auto t0 = std::chrono::steady_clock::now();
     for (int k = 0; k < instantes;) {
@@ -80,7 +85,8 @@ int main(int argc, char **argv)
     std::printf("%d x %d %s %s, %d instants, %d threads (%d bands)%s%s: %.3f s, %.3g "
                 "cell-updates/s, %lld topplings\n",
                 m, n, pilha ? "pilha" : "aleatorio", borda == Borda::aberta ? "aberta" : "fechada",
-                instantes, linhas, p.faixas, simples ? " plain" : "", varios ? " varios" : "", s,
-                atualizacoes / s, static_cast<long long>(tombos));
+                instantes, linhas, p.faixas, simples ? " plain" : "",
+                varios ? (" varios, " + std::to_string(p.niveis16) + " levels a pass").c_str() : "",
+                s, atualizacoes / s, static_cast<long long>(tombos));
     return 0;
 }

@@ -1,6 +1,7 @@
-// The threaded reader of large boards against the serial one, on seeded random texts: plain
-// ones it must take, and texts with every kind of oddity, anywhere (at the pieces' seams too),
-// where it must either give the serial reader's board or hand the text back to it.
+// The threaded reader of large boards against the serial one, on seeded random texts (every
+// cell listed, or some): plain ones it must take, and texts with every kind of oddity, anywhere
+// (at the pieces' seams too), where it must either give the serial reader's board or hand the
+// text back to it.
 #include "cli/fast_reader.h"
 #include "cli/reader.h"
 #include "helpers.h"
@@ -59,12 +60,15 @@ Texto sorteie(Sorteio &s)
 {
     Texto t{129 + s.ate(200), 1 + s.ate(300), "", true};
     const bool com_erros = s.chance(2);
+    // Every cell listed, as numpy writes a board: the reader's foreseen next line, its column's
+    // digits counted up across 9 to 10 and 99 to 100, and the rows' ends.
+    const bool denso = s.chance(3);
     const int casas = s.ate(6000);
     std::int64_t i = 0;
     std::int64_t j = 0;
     std::int64_t positivos = 0; // the serial reader's limit holds in a plain text
     for (int k = 0; k < casas; k++) {
-        j += 1 + s.ate(s.chance(3) ? 3 : 40);
+        j += denso ? 1 : 1 + s.ate(s.chance(3) ? 3 : 40);
         i += j / t.n;
         j %= t.n;
         if (i >= t.m)

@@ -3,6 +3,7 @@
 #include "helpers.h"
 #include "step/pool.h"
 #include "step/step.h"
+#include "varios_grandes.h"
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,25 @@ TEST(Grupo, PassoIgualEmCadaNumeroDeLinhas)
         EXPECT_TRUE(iguais(estados[k]->t.t, estados[0]->t.t, m, n)) << linhas[k] << " linhas";
         EXPECT_TRUE(iguais(estados[k]->a.t, estados[0]->a.t, m, n)) << linhas[k] << " linhas";
     }
+}
+
+// The 16-bit passes of several instants on 2 to 15 threads (bands of few cells, so that the
+// bands, their trapezoids and the valleys between them change as the box grows and shrinks),
+// against the plain step instant by instant: random boards with cells kept apart, a growing
+// pile, boards whose cells all topple first mid-pass; both borders; passes of 2, 3, 5 levels
+// and of the Passo's own (varios_grandes.h).
+TEST(Grupo, VariosGrandesIguaisEmCadaNumeroDeLinhas)
+{
+    std::mt19937 r(1219);
+    const varios::Forma formas[] = {
+        {150, 170, 3, 120, false}, {141, 133, 0, 300, true}, {129, 150, 0, 40, false, true}};
+    const varios::Jeito jeitos[] = {
+        {2, 64, false, 3}, {3, 64, true, 2}, {8, 64, false, 5}, {15, 32, false, 0}};
+    for (const varios::Forma &f : formas)
+        for (Borda borda : {Borda::fechada, Borda::aberta})
+            for (const varios::Jeito &jeito : jeitos) {
+                EXPECT_GT(varios::confira(f, borda, jeito, r), 0);
+                if (::testing::Test::HasFailure())
+                    return;
+            }
 }

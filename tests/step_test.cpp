@@ -1,11 +1,15 @@
 #include "helpers.h"
 #include "reference/simples.h"
+#include "run/run.h"
 #include "step/step.h"
+#include "varios_grandes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -599,119 +603,65 @@ TEST(Espalhe, VariosDeUmaVezIgualAoPassoSimples)
                 }
 }
 
-namespace {
-
-// Cells for the 16-bit step's switch points: at and past +-16383, where a cell is kept apart,
-// the 16-bit extremes, the 32-bit ones, and the corner of bench/grande.
-std::int32_t valor_da_fronteira(std::mt19937 &r)
-{
-    constexpr std::int32_t pontos[] = {16382,   16383,     16384,     -16383,     -16384,
-                                       -16385,  32767,     -32768,    40000,      -40000,
-                                       1 << 20, INT32_MAX, INT32_MIN, -2000000000};
-    return pontos[r() % std::size(pontos)];
-}
-
-// A large board's cells: mostly 0 to 7 or a pile, with `apartadas` cells at the switch points.
-void sorteie_grande(Tabuleiro t, Tabuleiro a, std::mt19937 &r, int m, int n, bool pilha,
-                    int apartadas)
-{
-    for (int i = 0; i < m; i++)
-        for (int j = 0; j < n; j++) {
-            t[i][j] =
-                pilha ? static_cast<std::int32_t>(r() % 3) : static_cast<std::int32_t>(r() % 8);
-            a[i][j] = r() % 4 == 0 ? 0 : -1;
-        }
-    if (pilha)
-        t[m / 2][n / 3] = 30 * m;
-    for (int k = 0; k < apartadas; k++)
-        t[static_cast<int>(r() % static_cast<unsigned>(m))]
-         [static_cast<int>(r() % static_cast<unsigned>(n))] = valor_da_fronteira(r);
-}
-
-} // namespace
-
 // A large board stepped several instants at a time in 16-bit cells, against the plain step
 // instant by instant: a few cells at the switch points (kept apart), none, and more than can be
-// kept apart (the 32-bit step then); random boards and a growing pile; both borders; one and
-// 8 threads, AVX2 and the plain twin. Cells, activations and every count after each call.
+// kept apart (the 32-bit step then); random boards, a growing pile, and boards whose cells all
+// topple first mid-pass (the closed border's end); one and two rows, bands of exactly 2 levels
+// + 1 rows (the valleys of their two edges meet), odd sizes; both borders; one, 3 and 8
+// threads, passes of 2, 3, 5 levels and of the Passo's own, AVX2 and the plain twin. Cells,
+// activations, every count and the boxes after each call (varios_grandes.h).
 TEST(Espalhe, VariosGrandesIguaisAoPassoSimples)
 {
     std::mt19937 r(20261219);
-    struct Forma {
-        int m, n, apartadas, instantes;
-        bool pilha;
-    } formas[] = {{130, 140, 0, 60, false},
-                  {200, 129, 12, 60, false},
-                  {129, 300, 5, 400, true},
-                  {160, 160, 9000, 30, false},
-                  {300, 131, 1, 40, false}};
-    struct Jeito {
-        std::int32_t linhas;
-        std::int64_t celulas;
-        bool simples;
-    } jeitos[] = {{1, 0, false}, {8, 512, false}, {3, 700, true}};
-    for (const Forma &f : formas)
+    const varios::Forma formas[] = {{130, 140, 0, 60, false},       {200, 129, 12, 60, false},
+                                    {129, 300, 5, 400, true},       {160, 160, 9000, 30, false},
+                                    {300, 131, 1, 40, false},       {21, 300, 0, 80, false},
+                                    {1, 200, 2, 100, false},        {2, 150, 0, 100, false},
+                                    {257, 131, 0, 50, false, true}, {133, 129, 3, 300, true}};
+    const varios::Jeito jeitos[] = {{1, 0, false, 0},
+                                    {8, 512, false, 3},
+                                    {3, 700, true, 2},
+                                    {3, 64, false, 5},
+                                    {8, 64, true, 0}};
+    for (const varios::Forma &f : formas)
         for (Borda borda : {Borda::fechada, Borda::aberta})
-            for (const Jeito &jeito : jeitos) {
-                const int m = f.m;
-                const int n = f.n;
-                Grande ref(m, n);
-                Grande ref_ativ(m, n);
-                Grande novo(m, n);
-                Grande t(m, n);
-                Grande a(m, n);
-                sorteie_grande(ref.t, ref_ativ.t, r, m, n, f.pilha, f.apartadas);
-                copie_matriz(ref.t, t.t, m, n);
-                copie_matriz(ref_ativ.t, a.t, m, n);
-                Passo p;
-                ASSERT_TRUE(prepare_passo(p, t.t, m, n, borda, jeito.linhas, jeito.celulas));
-                if (jeito.simples)
-                    p.nucleo = Nucleo::simples;
-                int instante = 0;
-                int chamadas = 0;
-                while (instante < f.instantes) {
-                    const auto pedidos = static_cast<std::int32_t>(1 + r() % 40);
-                    Espalhados e{-1, -1, -1};
-                    std::int32_t feitos =
-                        espalhe_varios(t.t, a.t, m, n, instante, pedidos, INT64_MAX, e, p);
-                    if (feitos == 0) {
-                        e.tombos = espalhe(t.t, a.t, m, n, instante, e.novas, p);
-                        e.ultimos = e.tombos;
-                        feitos = 1;
-                    } else {
-                        chamadas++;
-                    }
-                    ASSERT_LE(feitos, pedidos);
-                    std::int64_t tombos = 0;
-                    std::int64_t novas = 0;
-                    int ultimos = 0;
-                    for (int k = 0; k < feitos; k++) {
-                        int nr = 0;
-                        ultimos =
-                            borda == Borda::aberta
-                                ? simples::passo_aberto(ref.t, ref_ativ.t, novo.t, m, n,
-                                                        instante + k, nr)
-                                : simples::passo(ref.t, ref_ativ.t, novo.t, m, n, instante + k, nr);
-                        tombos += ultimos;
-                        novas += nr;
-                    }
-                    instante += feitos;
-                    const std::string onde = std::to_string(m) + "x" + std::to_string(n) + " " +
-                                             nome_da_borda(borda) + " " +
-                                             std::to_string(jeito.linhas) + " linhas, instante " +
-                                             std::to_string(instante);
-                    ASSERT_EQ(e.tombos, tombos) << onde;
-                    ASSERT_EQ(e.ultimos, ultimos) << onde;
-                    ASSERT_EQ(e.novas, novas) << onde;
-                    ASSERT_TRUE(iguais(t.t, ref.t, m, n)) << onde;
-                    ASSERT_TRUE(iguais(a.t, ref_ativ.t, m, n)) << onde;
-                    if (ultimos == 0)
-                        break;
-                }
+            for (const varios::Jeito &jeito : jeitos) {
+                const int chamadas = varios::confira(f, borda, jeito, r);
+                if (::testing::Test::HasFailure())
+                    return;
                 // Too many cells past 16 bits: only the 32-bit step; else mostly 16-bit steps.
                 if (f.apartadas > 4096)
                     EXPECT_EQ(chamadas, 0);
                 else
                     EXPECT_GT(chamadas, 0);
             }
+}
+
+// Instant 0 of a large board in bands on the pool, against the run's plain loops: activations,
+// their count and the grains, both borders, odd sizes, wide values, one, 3 and 8 threads, AVX2
+// and the plain twin.
+TEST(Espalhe, InstanteZeroIgualAoSimples)
+{
+    std::mt19937 r(5150);
+    for (const auto &[m, n] : {std::pair{129, 130}, std::pair{300, 131}, std::pair{1, 257}})
+        for (Borda borda : {Borda::fechada, Borda::aberta})
+            for (std::int32_t linhas : {1, 3, 8})
+                for (bool simples_ : {false, true}) {
+                    varios::Grande t(m, n), a(m, n), a_ref(m, n);
+                    for (int i = 0; i < m; i++)
+                        for (int j = 0; j < n; j++)
+                            t.t[i][j] = r() % 5 == 0 ? varios::valor_da_fronteira(r)
+                                                     : static_cast<std::int32_t>(r() % 9) - 1;
+                    Passo p;
+                    ASSERT_TRUE(prepare_passo(p, t.t, m, n, borda, linhas, 64));
+                    if (simples_)
+                        p.nucleo = Nucleo::simples;
+                    std::int64_t graos = 0;
+                    const std::int64_t ativas = prepare_instante0(t.t, a.t, graos, p);
+                    const std::string onde = std::to_string(m) + "x" + std::to_string(n) + " " +
+                                             nome_da_borda(borda) + " " + std::to_string(linhas);
+                    EXPECT_EQ(ativas, prepare_ativacao(t.t, a_ref.t, m, n, borda)) << onde;
+                    EXPECT_EQ(graos, total_matriz(t.t, m, n)) << onde;
+                    EXPECT_TRUE(varios::iguais(a.t, a_ref.t, m, n)) << onde;
+                }
 }

@@ -187,6 +187,93 @@ Fim proximo_trio(const char *&c, const Pedaco &p, std::uint64_t proxima, std::in
     return k >= proxima && k < p.ate ? Fim::trio : Fim::estranho;
 }
 
+// The start of the line that a listing row by row most likely has next: "i j " for the cell
+// (i, j) after the last one, in the canonical digits, with no call per character. A line
+// that opens with exactly these bytes is read with its value alone; any other, as before.
+struct Previsto {
+    char texto[16];   // "i j ", zeros after it
+    std::int32_t tam; // of "i j ", 0 when nothing is foreseen
+    std::int64_t i, j;
+    std::uint64_t palavra[2]; // texto in words, as palavra() reads the text
+    std::uint64_t mascara[2]; // the bytes of "i j " in them
+};
+
+// The decimal digits of v (0 to 65535) at d; returns how many.
+std::int32_t escreva_digitos(std::int64_t v, char *d)
+{
+    char inv[8];
+    std::int32_t k = 0;
+    do {
+        inv[k++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0);
+    for (std::int32_t q = 0; q < k; q++)
+        d[q] = inv[k - 1 - q];
+    return k;
+}
+
+void arme(Previsto &f)
+{
+    for (std::int32_t q = 0; q < 2; q++) {
+        f.palavra[q] = palavra(f.texto + std::ptrdiff_t{8} * q);
+        const std::int32_t bytes = std::clamp(f.tam - 8 * q, 0, 8);
+        // palavra() puts the first byte lowest on either order.
+        f.mascara[q] = bytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * bytes)) - 1;
+    }
+}
+
+// The cell after (i, j) in the row, when it is on the board.
+void preveja(Previsto &f, std::int64_t i, std::int64_t j, std::int32_t n)
+{
+    f.tam = 0;
+    if (j + 1 >= n)
+        return;
+    std::memset(f.texto, 0, sizeof f.texto);
+    std::int32_t k = escreva_digitos(i, f.texto);
+    f.texto[k++] = ' ';
+    k += escreva_digitos(j + 1, f.texto + k);
+    f.texto[k++] = ' ';
+    f.tam = k;
+    f.i = i;
+    f.j = j + 1;
+    arme(f);
+}
+
+// The cell after the one foreseen: its column's last digits counted up in the text, or the
+// text written again where the digits grow (or the row ends).
+void avance(Previsto &f, std::int32_t n)
+{
+    std::int32_t q = f.tam - 2;
+    while (q >= 0 && f.texto[q] == '9') {
+        f.texto[q] = '0';
+        q--;
+    }
+    if (q < 0 || f.texto[q] == ' ' || f.j + 1 >= n) {
+        preveja(f, f.i, f.j, n);
+        return;
+    }
+    f.texto[q]++;
+    f.j++;
+    arme(f);
+}
+
+// The foreseen triple at c, "i j v\n" with the foreseen "i j ", where 32 bytes are left and
+// the cell is in the piece's range.
+bool trio_previsto(const char *&c, const Pedaco &pedaco, const Previsto &f, Trio &t)
+{
+    if (f.tam == 0 || pedaco.fim - c < 32 || chave(f.i, f.j) >= pedaco.ate)
+        return false;
+    const std::uint64_t dif = ((palavra(c) ^ f.palavra[0]) & f.mascara[0]) |
+                              ((palavra(c + 8) ^ f.palavra[1]) & f.mascara[1]);
+    const char *p = c + f.tam;
+    if (dif != 0 || !digitos(p, t.v) || *p != '\n')
+        return false;
+    t.i = f.i;
+    t.j = f.j;
+    c = p + 1;
+    return true;
+}
+
 // The cells of one piece, written only while they follow one another inside its range.
 void leia_pedaco(Pedaco &p, Tabuleiro tab, std::int32_t m, std::int32_t n)
 {
@@ -195,8 +282,17 @@ void leia_pedaco(Pedaco &p, Tabuleiro tab, std::int32_t m, std::int32_t n)
     std::int64_t positivos = 0;
     std::int64_t escritas = 0;
     Trio t{};
+    Previsto f{};
     Fim como = Fim::limpo;
-    while ((como = proximo_trio(c, p, proxima, m, n, t)) == Fim::trio) {
+    while (true) {
+        // The foreseen cell is the one after the last (proxima), inside the board.
+        if (trio_previsto(c, p, f, t)) {
+            avance(f, n);
+        } else if ((como = proximo_trio(c, p, proxima, m, n, t)) == Fim::trio) {
+            preveja(f, t.i, t.j, n);
+        } else {
+            break;
+        }
         tab[t.i][t.j] = static_cast<std::int32_t>(t.v);
         positivos += std::max<std::int64_t>(t.v, 0);
         escritas++;

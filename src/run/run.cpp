@@ -409,8 +409,13 @@ void simule(Tabuleiro tab, std::int32_t m, std::int32_t n, Execucao &ex)
         grave_quadro(ex.quadros, ex.con, 0, tab, m, n, passo.ocupada);
     alignas(64) Casas ativ_fixo;
     const Tabuleiro ativ = tabuleiro_de_ativacao(ex.espaco, ativ_fixo, m, n);
-    Contagem c{0, prepare_ativacao(tab, ativ, m, n, ex.op.borda), 0,
-               ex.op.limite == 0 ? Fim::limite : Fim::nenhum, total_matriz(tab, m, n)};
+    std::int64_t graos = 0;
+    const std::int64_t ativas = tabuleiro_grande(m, n)
+                                    ? prepare_instante0(tab, ativ, graos, passo)
+                                    : prepare_ativacao(tab, ativ, m, n, ex.op.borda);
+    if (!tabuleiro_grande(m, n))
+        graos = total_matriz(tab, m, n);
+    Contagem c{0, ativas, 0, ex.op.limite == 0 ? Fim::limite : Fim::nenhum, graos};
     bool completa =
         evolua(tab, ativ, m, n, c, passo, mudou, ex, ciclo != nullptr ? &ciclo->busca : nullptr);
     ex.instante = c.instante;

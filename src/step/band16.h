@@ -36,18 +36,20 @@ inline std::int16_t *borda16_da_faixa(const Passo &p, std::int32_t k, std::int32
 
 // The row loops, branch-free so that the compiler vectorises them (16 cells to an AVX2 vector).
 
-// Marks of one row (-1 where the cell topples), ORed into col; returns how many topple.
+// Marks of one row (-1 where the cell topples), ORed into col; returns how many topple. The
+// count is kept in 16 bits, a vector lane's own width (a row has at most 65,535 cells).
 SEMPRE_EM_LINHA std::int32_t marque16(const std::int16_t *__restrict v,
                                       const std::int16_t *__restrict lim,
                                       std::int16_t *__restrict t, std::int16_t *__restrict col,
                                       std::int32_t largura)
 {
-    std::int32_t conta = 0;
+    std::uint16_t conta = 0;
     for (std::int32_t j = 0; j < largura; j++) {
-        const auto x = static_cast<std::int16_t>(-static_cast<std::int32_t>(v[j] > lim[j]));
+        const bool tomba = v[j] > lim[j];
+        const auto x = static_cast<std::int16_t>(-static_cast<std::int32_t>(tomba));
         t[j] = x;
         col[j] = static_cast<std::int16_t>(col[j] | x);
-        conta -= x;
+        conta = static_cast<std::uint16_t>(conta + static_cast<std::uint16_t>(tomba));
     }
     return conta;
 }
@@ -194,6 +196,29 @@ struct Apartada {
     std::int32_t i, j;
     std::int32_t valor;
 };
+
+// Rows of caixa in as many bands as the pool has threads for, each row's job on its own rows.
+template <class F> void em_faixas16(const Passo &p, const Caixa &caixa, F &&linha)
+{
+    const std::int32_t linhas = caixa.i1 - caixa.i0;
+    const std::int64_t celulas = std::int64_t{linhas} * (caixa.j1 - caixa.j0);
+    const std::int32_t faixas = p.grupo == nullptr
+                                    ? 1
+                                    : static_cast<std::int32_t>(std::min<std::int64_t>(
+                                          {p.faixas, linhas, celulas / p.celulas_por_faixa + 1}));
+    auto tarefa = [&](std::int32_t k) {
+        const std::int32_t a =
+            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * k / faixas);
+        const std::int32_t b =
+            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * (k + 1) / faixas);
+        for (std::int32_t i = a; i < b; i++)
+            linha(i);
+    };
+    if (faixas <= 1)
+        tarefa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, tarefa);
+}
 
 // The rows and columns of caixa from tab into the 16-bit board, the cells past +-LARGO16 kept
 // apart. False, with the kept ones dropped, when there are more than the Passo holds.

@@ -1,8 +1,6 @@
 // A large board's cells into 16 bits and back, the cells that do not fit kept apart exactly.
 #include "step/band16.h"
 
-#include "step/pool.h"
-
 #include <algorithm>
 
 namespace {
@@ -64,29 +62,6 @@ AVX2 void devolva_linha_avx2(const std::int16_t *c, std::int32_t *v, std::int32_
 }
 #endif
 
-// Rows of caixa in as many bands as the pool has threads for, each row's job on its own rows.
-template <class F> void em_faixas(const Passo &p, const Caixa &caixa, F &&linha)
-{
-    const std::int32_t linhas = caixa.i1 - caixa.i0;
-    const std::int64_t celulas = std::int64_t{linhas} * (caixa.j1 - caixa.j0);
-    const std::int32_t faixas = p.grupo == nullptr
-                                    ? 1
-                                    : static_cast<std::int32_t>(std::min<std::int64_t>(
-                                          {p.faixas, linhas, celulas / p.celulas_por_faixa + 1}));
-    auto tarefa = [&](std::int32_t k) {
-        const std::int32_t a =
-            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * k / faixas);
-        const std::int32_t b =
-            caixa.i0 + static_cast<std::int32_t>(std::int64_t{linhas} * (k + 1) / faixas);
-        for (std::int32_t i = a; i < b; i++)
-            linha(i);
-    };
-    if (faixas <= 1)
-        tarefa(0);
-    else
-        rode_no_grupo(*p.grupo, faixas, tarefa);
-}
-
 } // namespace
 
 bool converta16(Passo &p, const Tabuleiro &tab, const Caixa &caixa)
@@ -94,7 +69,7 @@ bool converta16(Passo &p, const Tabuleiro &tab, const Caixa &caixa)
     p.n_apartadas = 0;
     const std::int32_t largura = caixa.j1 - caixa.j0;
     // On threads, each row marked when a cell was clamped; then the marked rows' cells kept apart.
-    em_faixas(p, caixa, [&](std::int32_t i) {
+    em_faixas16(p, caixa, [&](std::int32_t i) {
         p.linhas_fora[i] = static_cast<std::uint8_t>(
             !converta_linha_escolhida(p, tab[i] + caixa.j0, linha16(p, i) + caixa.j0, largura));
     });
@@ -110,7 +85,7 @@ bool converta16(Passo &p, const Tabuleiro &tab, const Caixa &caixa)
 void devolva16(const Passo &p, Tabuleiro tab, const Caixa &caixa)
 {
     const std::int32_t largura = caixa.j1 - caixa.j0;
-    em_faixas(p, caixa, [&](std::int32_t i) {
+    em_faixas16(p, caixa, [&](std::int32_t i) {
 #ifdef AREIA_X86
         if (p.nucleo == Nucleo::avx2) {
             devolva_linha_avx2(linha16(p, i) + caixa.j0, tab[i] + caixa.j0, largura);

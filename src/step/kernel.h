@@ -40,6 +40,18 @@ inline Caixa com_vizinhos(const Caixa &c, std::int32_t m, std::int32_t n)
             std::min(n, c.j1 + 1)};
 }
 
+// The box grown by d cells on every side, within the board.
+inline Caixa cresca(const Caixa &c, std::int32_t d, std::int32_t m, std::int32_t n)
+{
+    return {std::max(0, c.i0 - d), std::min(m, c.i1 + d), std::max(0, c.j0 - d),
+            std::min(n, c.j1 + d)};
+}
+
+inline bool dentro(const Caixa &a, const Caixa &b)
+{
+    return a.i0 >= b.i0 && a.i1 <= b.i1 && a.j0 >= b.j0 && a.j1 <= b.j1;
+}
+
 // The columns [j0, j1) of the first and last nonzero entry of v; j0 = j1 = 0 when none.
 inline void ache_extremos(const std::int32_t *v, std::int32_t n, std::int32_t &j0, std::int32_t &j1)
 {

@@ -6,6 +6,7 @@
 #include "step/band16.h"
 #include "step/pool.h"
 #include "step/tiny.h"
+#include "step/wave16.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -127,8 +128,17 @@ std::int64_t marcas16(std::int64_t largura, std::int32_t faixas)
 std::size_t bytes16(std::int32_t m, std::int32_t n, std::int32_t faixas)
 {
     const std::int64_t celulas = m * passo_para(n) + marcas16(largura_de_marcas(n), faixas);
-    return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) +
+    return static_cast<std::size_t>(celulas) * sizeof(std::int16_t) + bytes_da_onda16(n, faixas) +
            MAX_APARTADAS * sizeof(Apartada) + static_cast<std::size_t>(m);
+}
+
+// The arrays of the passes of several instants, after the board's 16-bit cells.
+void aponte_onda16(Passo &p, std::int16_t *c)
+{
+    p.niveis16_max = niveis16_para(p.n);
+    p.linhas_onda16 = linhas_da_onda16(p.niveis16_max);
+    p.onda16 = c;
+    p.achados16 = reinterpret_cast<Niveis16 *>(c + p.faixas * p.linhas_onda16 * p.largura_marcas);
 }
 
 bool aponte16(Passo &p)
@@ -148,7 +158,8 @@ bool aponte16(Passo &p)
     p.bordas16 = p.marcas16 + static_cast<std::int64_t>(p.faixas) * 4 * w;
     p.c16 = c + marcas;
     p.passo16 = passo16;
-    p.apartadas = reinterpret_cast<Apartada *>(p.c16 + p.m * passo16);
+    aponte_onda16(p, p.c16 + p.m * passo16);
+    p.apartadas = reinterpret_cast<Apartada *>(p.achados16 + p.faixas);
     p.max_apartadas = MAX_APARTADAS;
     p.linhas_fora = reinterpret_cast<std::uint8_t *>(p.apartadas + MAX_APARTADAS);
     for (std::int32_t g = 0; g < 3; g++)
@@ -230,18 +241,6 @@ bool grande(std::int32_t m, std::int32_t n)
     return m > DIM_MAX || n > DIM_MAX;
 }
 
-// The box grown by d cells on every side, within the board.
-Caixa cresca(const Caixa &c, std::int32_t d, std::int32_t m, std::int32_t n)
-{
-    return {std::max(0, c.i0 - d), std::min(m, c.i1 + d), std::max(0, c.j0 - d),
-            std::min(n, c.j1 + d)};
-}
-
-bool dentro(const Caixa &a, const Caixa &b)
-{
-    return a.i0 >= b.i0 && a.i1 <= b.i1 && a.j0 >= b.j0 && a.j1 <= b.j1;
-}
-
 void rode_faixas16(Passo &p, Trabalho &w)
 {
     if (w.faixas == 1) {
@@ -283,6 +282,28 @@ std::int32_t passos16(Tabuleiro ativ, std::int32_t instante, std::int32_t k, std
     return feitos;
 }
 
+// Steps in passes of several instants while they may be taken, one at a time when not (a pass
+// worth of them before the next try), with passos16's stops. The first step of a call is one
+// alone: the box it leaves is the one the passes start from, where the one before may be much
+// larger (the whole board when the run starts, with a pile on one cell).
+std::int32_t passos_em_ondas16(Tabuleiro ativ, std::int32_t instante, std::int32_t k,
+                               std::int64_t novas_ate, const Caixa &regiao, Espalhados &e, Passo &p)
+{
+    std::int32_t feitos = 0;
+    while (feitos < k) {
+        std::int32_t pedidos = feitos == 0 ? 1 : std::min(k - feitos, std::max(p.niveis16, 1));
+        std::int32_t f = 0;
+        if (feitos > 0)
+            f = passe_em_onda16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
+        if (f == 0)
+            f = passos16(ativ, instante + feitos, pedidos, novas_ate, regiao, e, p);
+        feitos += f;
+        if (f < pedidos || e.ultimos == 0 || e.novas >= novas_ate)
+            break;
+    }
+    return feitos;
+}
+
 // Up to `instantes` steps of a large board in 16-bit cells: the cells they can reach converted
 // once, stepped, and written back. 0, with nothing done, where the values do not fit (too many
 // cells past +-LARGO16: the 32-bit step takes the next 256 instants before a new try).
@@ -293,22 +314,87 @@ std::int32_t varios16(Tabuleiro tab, Tabuleiro ativ, std::int32_t instante, std:
         return 0;
     // Each step can move the box by a cell a side: a small box gets few steps, so that the
     // conversion costs little beside them; a large one too, so that a stop signal, read between
-    // calls, waits a tenth of a second at most (2^28 cell-updates).
+    // calls, waits a tenth of a second at most (2^28 cell-updates a thread).
     const Caixa &mx = p.mexida;
     const std::int32_t lado = std::min(mx.i1 - mx.i0, mx.j1 - mx.j0);
     const std::int64_t celulas = std::int64_t{mx.i1 - mx.i0} * (mx.j1 - mx.j0);
     const auto pagos = static_cast<std::int32_t>(std::min<std::int64_t>(
-        lado / 2, (std::int64_t{1} << 28) / std::max<std::int64_t>(1, celulas)));
+        lado / 2, (std::int64_t{p.faixas} << 28) / std::max<std::int64_t>(1, celulas)));
     const std::int32_t k = std::min(instantes, std::clamp(pagos, 8, PASSOS16_MAX));
     const Caixa regiao = cresca(mx, k + 2, p.m, p.n);
     if (!converta16(p, tab, regiao)) {
         p.largo_ate = instante + std::min(256, INT32_MAX - instante);
         return 0;
     }
-    const std::int32_t feitos = passos16(ativ, instante, k, novas_ate, regiao, e, p);
+    const std::int32_t feitos = passos_em_ondas16(ativ, instante, k, novas_ate, regiao, e, p);
     devolva16(p, tab, regiao);
     return feitos;
 }
+
+// The box of the nonzero cells of rows [a, b).
+Caixa ocupada_nas_linhas(const Tabuleiro &tab, std::int32_t a, std::int32_t b, std::int32_t n)
+{
+    Caixa c{0, 0, 0, 0};
+    for (std::int32_t i = a; i < b; i++) {
+        const Trecho t = trecho_ocupado(tab[i], n);
+        if (t.ini < t.fim)
+            c = una(c, Caixa{i, i + 1, t.ini, t.fim});
+    }
+    return c;
+}
+
+// The box of a board's nonzero cells; a large board's rows in bands on the pool.
+Caixa ocupada_no_inicio(const Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n)
+{
+    Caixa caixas[MAX_FAIXAS] = {};
+    const std::int32_t faixas = p.grupo != nullptr ? p.faixas : 1;
+    auto faixa = [&](std::int32_t k) {
+        caixas[k] =
+            ocupada_nas_linhas(tab, static_cast<std::int32_t>(std::int64_t{m} * k / faixas),
+                               static_cast<std::int32_t>(std::int64_t{m} * (k + 1) / faixas), n);
+    };
+    if (faixas == 1)
+        faixa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, faixa);
+    Caixa c{0, 0, 0, 0};
+    for (std::int32_t k = 0; k < faixas; k++)
+        c = una(c, caixas[k]);
+    return c;
+}
+
+// Row i at instant 0: activations (0 where the cell topples at the first step), how many
+// topple, the grains.
+SEMPRE_EM_LINHA std::int64_t ative_linha(const Passo &p, const std::int32_t *__restrict v,
+                                         std::int32_t *__restrict a, std::int32_t i,
+                                         std::int64_t &graos)
+{
+    const std::int32_t g = grau_da_linha(p, i);
+    std::int32_t ativas = 0;
+    std::int64_t soma = 0;
+    for (std::int32_t j = 0; j < p.n; j++) {
+        const std::int32_t instavel = static_cast<std::int32_t>(v[j] >= p.grau_coluna[j] + g);
+        a[j] = instavel - 1;
+        ativas += instavel;
+        soma += v[j];
+    }
+    graos += soma;
+    return ativas;
+}
+
+std::int64_t ative_linha_simples(const Passo &p, const std::int32_t *v, std::int32_t *a,
+                                 std::int32_t i, std::int64_t &graos)
+{
+    return ative_linha(p, v, a, i, graos);
+}
+
+#ifdef AREIA_X86
+AVX2 std::int64_t ative_linha_avx2(const Passo &p, const std::int32_t *v, std::int32_t *a,
+                                   std::int32_t i, std::int64_t &graos)
+{
+    return ative_linha(p, v, a, i, graos);
+}
+#endif
 
 } // namespace
 
@@ -343,6 +429,7 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
 {
     p.celulas_por_faixa = por_faixa(celulas_por_faixa);
     p.c16 = nullptr; // its arrays are laid out again for the board, at its first steps
+    p.niveis16 = niveis16_para(n);
     p.largo_ate = 0;
     p.m = 0;
     p.n = 0;
@@ -377,12 +464,39 @@ bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t 
     p.m = m;
     p.n = n;
     p.mexida = {0, m, 0, n};
-    for (std::int32_t i = 0; i < m; i++) {
-        const Trecho t = trecho_ocupado(tab[i], n);
-        if (t.ini < t.fim)
-            p.ocupada = una(p.ocupada, Caixa{i, i + 1, t.ini, t.fim});
-    }
+    p.ocupada = ocupada_no_inicio(p, tab, m, n);
     return true;
+}
+
+std::int64_t prepare_instante0(const Tabuleiro &tab, Tabuleiro ativ, std::int64_t &graos, Passo &p)
+{
+    std::int64_t ativas[MAX_FAIXAS] = {};
+    std::int64_t somas[MAX_FAIXAS] = {};
+    const std::int32_t faixas = p.grupo != nullptr ? p.faixas : 1;
+    auto faixa = [&](std::int32_t k) {
+        const auto a = static_cast<std::int32_t>(std::int64_t{p.m} * k / faixas);
+        const auto b = static_cast<std::int32_t>(std::int64_t{p.m} * (k + 1) / faixas);
+        for (std::int32_t i = a; i < b; i++) {
+#ifdef AREIA_X86
+            if (p.nucleo == Nucleo::avx2) {
+                ativas[k] += ative_linha_avx2(p, tab[i], ativ[i], i, somas[k]);
+                continue;
+            }
+#endif
+            ativas[k] += ative_linha_simples(p, tab[i], ativ[i], i, somas[k]);
+        }
+    };
+    if (faixas == 1)
+        faixa(0);
+    else
+        rode_no_grupo(*p.grupo, faixas, faixa);
+    std::int64_t total = 0;
+    graos = 0;
+    for (std::int32_t k = 0; k < faixas; k++) {
+        total += ativas[k];
+        graos += somas[k];
+    }
+    return total;
 }
 
 std::int64_t espalhe(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_t n,

@@ -58,6 +58,12 @@ struct Passo {
     std::int32_t max_apartadas = 0;
     std::int32_t n_apartadas = 0;
     std::int32_t largo_ate = 0; // no 16-bit steps before this instant: too many cells did not fit
+    // Several instants to a pass over each band (wave16.h): the bands' arrays, their findings.
+    std::int16_t *onda16 = nullptr;
+    struct Niveis16 *achados16 = nullptr;
+    std::int64_t linhas_onda16 = 0; // rows of onda16 a band takes
+    std::int32_t niveis16_max = 0;  // levels its arrays hold
+    std::int32_t niveis16 = 0;      // levels a pass takes (the tests make it small)
 
     Caixa mexida;  // cells that toppled or received a grain in the last step (all before)
     Caixa ocupada; // outside it every live cell is 0
@@ -98,6 +104,11 @@ inline constexpr std::int64_t CELULAS_POR_FAIXA = 1 << 19;
 bool prepare_passo(Passo &p, const Tabuleiro &tab, std::int32_t m, std::int32_t n,
                    Borda borda = Borda::fechada, std::int32_t linhas = 0,
                    std::int64_t celulas_por_faixa = 0);
+
+// Instant 0 of a run on the board p was last prepared for (cabe(ativ, p.m, p.n)): ativ 0 where
+// a cell topples at the first step, -1 elsewhere; returns how many do, and the grains into
+// graos. A large board's rows in bands on p's threads.
+std::int64_t prepare_instante0(const Tabuleiro &tab, Tabuleiro ativ, std::int64_t &graos, Passo &p);
 
 // Advances tab from `instante` to `instante` + 1 and records first topplings in ativ (which only
 // espalhe may change between prepare_passo and the last step). Returns how many cells
