@@ -339,6 +339,21 @@ Varrendo<V> prepare_varrendo(Monte<V> &p, std::int32_t t, const volatile std::si
     return s;
 }
 
+// Runs tarefa(k) for each of t bands: on the caller alone when there is one (waking every
+// thread of the team for a single band cost more than its sweeps on the loaded machine: 5.7 s
+// against 2.3 s for the million-grain pile with 15 threads asked).
+void rode_faixas(Equipe &equipe, std::int32_t t, const std::function<void(std::int32_t)> &tarefa)
+{
+    if (t <= 1) {
+        tarefa(0);
+        return;
+    }
+    rode_na_equipe(equipe, [&](std::int32_t k) {
+        if (k < t)
+            tarefa(k);
+    });
+}
+
 template <class V>
 Varredura varra_plana(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                       std::int64_t teto, std::int32_t sinal)
@@ -347,9 +362,7 @@ Varredura varra_plana(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomi
     Varrendo<V> s = prepare_varrendo(p, t, parada, teto, sinal);
     Barreira bar;
     prepare_barreira(bar, t);
-    rode_na_equipe(equipe, [&](std::int32_t k) {
-        if (k >= t)
-            return;
+    rode_faixas(equipe, t, [&](std::int32_t k) {
         Buffer<V> buf{std::vector<V>(static_cast<std::size_t>(p.n) + 2, V{0})};
         auto linha = [&](Faixa &f, std::int32_t i) { linha_da_faixa(p, f, buf, i, sinal); };
         varra_faixa(s, static_cast<std::size_t>(k), bar, VOLTAS, linha);
@@ -588,9 +601,7 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
     Barreira bar;
     prepare_barreira(bar, t);
     const Disparo<T> dispare = disparo_para<T>(p.via);
-    rode_na_equipe(equipe, [&](std::int32_t k) {
-        if (k >= t)
-            return;
+    rode_faixas(equipe, t, [&](std::int32_t k) {
         std::vector<T> buf(static_cast<std::size_t>(curto_de<T>(p).passo), T{0});
         T *meio = buf.data() + MARGEM16;
         auto linha = [&](Faixa &f, std::int32_t i) {
