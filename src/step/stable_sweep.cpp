@@ -432,6 +432,7 @@ template <class T> bool aloque_curto(Monte<std::int32_t> &p, bool desfaz)
             c.v.assign(celulas, 0);
             c.du.assign(celulas, 0);
             c.teto.assign(static_cast<std::size_t>(p.m), 0);
+            c.lida.assign(static_cast<std::size_t>(p.m), 0);
         }
         if (desfaz && c.resto.size() != celulas)
             c.resto.assign(celulas, 0);
@@ -464,6 +465,17 @@ template <class T> void leia_curta(Monte<std::int32_t> &p, std::int32_t i, bool 
         T *t = linha_de(c, c.tocou, i);
         for (std::int32_t j = 0; j < p.n; j++)
             t[j] = mc[j];
+    }
+}
+
+// Row i copied, if it is not yet in this run of sweeps: rows only its own band, or the band
+// beside it in the phase when that band's edge fires, reach, never two at once.
+template <class T> void garanta(Monte<std::int32_t> &p, std::int32_t i, bool desfaz)
+{
+    std::uint8_t &lida = curto_de<T>(p).lida[static_cast<std::size_t>(i)];
+    if (lida == 0) {
+        leia_curta<T>(p, i, desfaz);
+        lida = 1;
     }
 }
 
@@ -552,12 +564,15 @@ void linha_curta(Monte<std::int32_t> &p, Faixa &f, T *k, std::int32_t i, std::in
     auto &sujo = p.sujo[static_cast<std::size_t>(i)];
     if (vazio(sujo) || f.fora)
         return;
+    const bool desfaz = sinal < 0;
+    for (std::int32_t r = std::max(i - 1, 0); r <= std::min(i + 1, p.m - 1); r++)
+        garanta<T>(p, r, desfaz);
     std::int64_t &teto = curto_de<T>(p).teto[static_cast<std::size_t>(i)];
     if (teto > std::numeric_limits<T>::max() - LIMITE<T>)
         atualize_contas<T>(p, i);
     const Trecho s = sujo;
     sujo = {p.n, 0};
-    const Feito16 r = dispare(linha16_de(p, k, i, sinal < 0), s, sinal);
+    const Feito16 r = dispare(linha16_de(p, k, i, desfaz), s, sinal);
     if (vazio(r.t))
         return;
     teto += r.maior;
@@ -567,14 +582,20 @@ void linha_curta(Monte<std::int32_t> &p, Faixa &f, T *k, std::int32_t i, std::in
     suje_em_volta(p, i, r.t);
 }
 
-// Whether every cell of the copy lies within [-LIMITE16, LIMITE16] (its padding is 0).
-template <class T> bool copia_cabe_em_16(const Curto<T> &c)
+// Whether every cell lies within [-LIMITE16, LIMITE16]: in the 32-bit copy for the rows
+// copied, in the pile for the others.
+bool copia_cabe_em_16(Monte<std::int32_t> &p)
 {
-    T menor = 0;
-    T maior = 0;
-    for (const T x : c.v) { // a loop the compiler vectorises
-        menor = std::min(menor, x);
-        maior = std::max(maior, x);
+    Curto<std::int32_t> &c = p.curto32;
+    std::int32_t menor = 0;
+    std::int32_t maior = 0;
+    for (std::int32_t i = 0; i < p.m; i++) {
+        const std::int32_t *v =
+            c.lida[static_cast<std::size_t>(i)] != 0 ? linha_de(c, c.v, i) : p.linha(i);
+        for (std::int32_t j = 0; j < p.n; j++) { // a loop the compiler vectorises
+            menor = std::min(menor, v[j]);
+            maior = std::max(maior, v[j]);
+        }
     }
     return menor >= -LIMITE16 && maior <= LIMITE16;
 }
@@ -592,12 +613,10 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
                   std::int64_t teto, std::int32_t sinal)
 {
     const bool desfaz = sinal < 0;
-    for (std::int32_t i = 0; i < p.m; i++)
-        leia_curta<T>(p, i, desfaz);
     const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n, std::max(p.faixa_minima, 3));
     Varrendo<std::int32_t> s = prepare_varrendo(p, t, parada, teto, sinal);
     if constexpr (std::is_same_v<T, std::int32_t>)
-        s.cabe = [&p] { return copia_cabe_em_16(p.curto32); };
+        s.cabe = [&p] { return copia_cabe_em_16(p); };
     Barreira bar;
     prepare_barreira(bar, t);
     const Disparo<T> dispare = disparo_para<T>(p.via);
@@ -611,8 +630,12 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
     });
     recolha(s);
     bool falta = false;
-    for (std::int32_t i = 0; i < p.m; i++)
-        falta = devolva_curta<T>(p, i, desfaz) || falta;
+    std::vector<std::uint8_t> &lidas = curto_de<T>(p).lida;
+    for (std::int32_t i = 0; i < p.m; i++) {
+        if (lidas[static_cast<std::size_t>(i)] != 0)
+            falta = devolva_curta<T>(p, i, desfaz) || falta;
+        lidas[static_cast<std::size_t>(i)] = 0;
+    }
     const bool mude = s.fora || s.cabe16;
     return {s.r, mude, falta && !mude && !s.r.parou};
 }

@@ -21,6 +21,8 @@ template <class T> struct Curto {
     std::int64_t passo = 0; // cells from one row to the next
     std::vector<T> v, du, resto, tocou;
     std::vector<std::int64_t> teto; // per row: the most any |du| of it can be
+    std::vector<std::uint8_t> lida; // per row: copied in this run of sweeps (only rows the
+                                    // sweeps reach are, and copied back)
 };
 
 // A pile being made stable: its cells (V is 32-bit where every value the passes can reach fits,
