@@ -222,6 +222,37 @@ TEST(Estavel, FaixasComoUmaLinha)
     }
 }
 
+// The estimate near a full cell takes its potential at each scale: piles in the middle, near a
+// corner (the window about the cell cut by the edge), on odd and even cells, on a background of
+// grains and of holes, up to 10^5 grains, as the legal topplings alone leave them.
+TEST(Estavel, PilhasGrandesComoALegal)
+{
+    const struct {
+        std::int32_t m, n, i, j, graos, menor, maior;
+    } casos[] = {{161, 161, 80, 80, 30000, 0, 0},
+                 {120, 97, 5, 90, 20000, 0, 0},
+                 {101, 100, 50, 49, 12000, 0, 1},
+                 {90, 91, 44, 46, 9000, -2, 3},
+                 {301, 301, 150, 150, 100000, 0, 0}};
+    for (const Borda b : {Borda::fechada, Borda::aberta})
+        for (const auto &c : casos) {
+            Quadro q = sorteado(c.m, c.n, c.menor, c.maior, static_cast<unsigned>(c.graos));
+            q.v[static_cast<std::size_t>(c.i * c.n + c.j)] = c.graos;
+            const Obtido legal = estavel(q, b, Estimativa::nenhuma, 4);
+            char onde[96];
+            std::snprintf(onde, sizeof onde, "%s %dx%d (%d, %d) graos %d", nome_da_borda(b), c.m,
+                          c.n, c.i, c.j, c.graos);
+            SCOPED_TRACE(onde);
+            for (const Estimativa est : {Estimativa::automatica, Estimativa::sempre}) {
+                const Obtido o = estavel(q, b, est, 3);
+                ASSERT_FALSE(o.e.parada || o.e.sem_memoria || o.e.estouro || o.e.infinito);
+                EXPECT_EQ(legal.q.v, o.q.v);
+                EXPECT_EQ(legal.e.espalhamentos, o.e.espalhamentos);
+                EXPECT_EQ(legal.ativ, o.ativ);
+            }
+        }
+}
+
 // Values whose sums pass 32 bits take the 64-bit cells; the open border loses what falls.
 TEST(Estavel, ValoresLargos)
 {

@@ -31,14 +31,20 @@
 // The estimate: the pile of a quarter of the grains on a board of half the side (every other
 // cell, the grains gathered from their neighbours as 1/4, 1/8 and 1/16), made stable the same
 // way, its counts times 4 (a pile of 4N grains looks, at twice the scale, like that of N) and
-// read between its cells linearly; from coarse boards of 100 a side up, less what that coarse
-// pile's own estimate overshot, read the same way (the overshoot grows about as the counts do).
+// read between its cells linearly. Near the fullest cell the counts follow its grains'
+// potential, whose logarithm neither scales nor reads linearly: there the potential is taken
+// at the fine scale instead of the coarse one scaled. What is left is a smooth error over the
+// whole pile, which grows from scale to scale about as the counts do: less the coarse pile's
+// own error (its estimate's, made the same way, against its true counts), read the same way.
 #include "step/stable.h"
 
 #include "step/relax.h"
+#include "step/stable_burn.h"
 #include "step/stable_sweep.h"
+#include "step/threshold.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <type_traits>
 
@@ -52,9 +58,19 @@ constexpr std::int32_t LADO_MINIMO = 6;
 
 struct Estimada {
     std::vector<std::int64_t> u;
-    std::vector<std::int64_t> correcao;
+    std::vector<std::int64_t> correcao; // what was taken from u for the coarse pile's error
     bool parou = false;
 };
+
+// Near the fullest cell the counts follow the potential of its grains, which is not the
+// coarse one's at twice the scale: taken at each scale over this many cells each way.
+constexpr std::int32_t RAIO_DO_CENTRO = 64;
+
+// The estimate is made lower by this fraction of itself (see tire_o_erro).
+constexpr std::int64_t MARGEM = 2048;
+
+// Below this many grains in the fullest cell its potential is not worth taking.
+constexpr std::int32_t GRAOS_DO_CENTRO = 1024;
 
 struct Resultado {
     bool infinito = false;
@@ -77,6 +93,7 @@ std::int64_t peso(std::int32_t d)
 struct Malha {
     std::int32_t oi, oj; // offsets (0 or 1): the fullest cell is one of the coarse board's
     std::int32_t m, n;   // coarse size
+    std::int32_t i, j;   // the fullest cell
 };
 
 std::int32_t lado_grosso(std::int32_t lado, std::int32_t o)
@@ -91,7 +108,7 @@ template <class V> Malha malha_para(const Monte<V> &p)
     const auto j = static_cast<std::int32_t>(maior % p.n);
     const std::int32_t oi = p.m > 1 ? i % 2 : 0;
     const std::int32_t oj = p.n > 1 ? j % 2 : 0;
-    return {oi, oj, lado_grosso(p.m, oi), lado_grosso(p.n, oj)};
+    return {oi, oj, lado_grosso(p.m, oi), lado_grosso(p.n, oj), i, j};
 }
 
 std::int64_t divida_para_baixo(std::int64_t a, std::int64_t b)
@@ -117,17 +134,14 @@ V graos_grossos(const Monte<V> &p, const Malha &g, std::int32_t x, std::int32_t 
     return static_cast<V>(divida_para_baixo(soma, 16));
 }
 
-// The coarse count at (x, y), clamped to the coarse board.
-std::int64_t conta(const Monte<std::int32_t> &c, std::int32_t x, std::int32_t y)
+// The coarse field f at (x, y), clamped to the coarse board.
+template <class F> auto em(F f, const Malha &g, std::int32_t x, std::int32_t y)
 {
-    x = std::clamp(x, 0, c.m - 1);
-    y = std::clamp(y, 0, c.n - 1);
-    return c.u[static_cast<std::size_t>(static_cast<std::int64_t>(x) * c.n + y)];
+    return f(std::clamp(x, 0, g.m - 1), std::clamp(y, 0, g.n - 1));
 }
 
-// 4 times the coarse counts read linearly at the fine cell (i, j).
-std::int64_t leia_grossa(const Monte<std::int32_t> &c, const Malha &g, std::int32_t i,
-                         std::int32_t j)
+// 4 times the coarse field f read linearly at the fine cell (i, j).
+template <class F> auto leia_grossa(F f, const Malha &g, std::int32_t i, std::int32_t j)
 {
     const std::int32_t a = i - g.oi;
     const std::int32_t b = j - g.oj;
@@ -139,7 +153,7 @@ std::int64_t leia_grossa(const Monte<std::int32_t> &c, const Malha &g, std::int3
     const std::int32_t y0 = std::max(y, 0);
     const std::int32_t x1 = meio_i ? x + 1 : x0;
     const std::int32_t y1 = meio_j ? y + 1 : y0;
-    return conta(c, x0, y0) + conta(c, x0, y1) + conta(c, x1, y0) + conta(c, x1, y1);
+    return em(f, g, x0, y0) + em(f, g, x0, y1) + em(f, g, x1, y0) + em(f, g, x1, y1);
 }
 
 void amplie(const Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
@@ -147,8 +161,11 @@ void amplie(const Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::i
 {
     for (std::int32_t i = 0; i < m; i++)
         for (std::int32_t j = 0; j < n; j++)
-            u[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)] =
-                leia_grossa(c, g, i, j);
+            u[static_cast<std::size_t>(static_cast<std::int64_t>(i) * n + j)] = leia_grossa(
+                [&c](std::int32_t x, std::int32_t y) {
+                    return c.u[static_cast<std::size_t>(static_cast<std::int64_t>(x) * c.n + y)];
+                },
+                g, i, j);
 }
 
 bool vale_estimar(const Monte<std::int32_t> &p, Estimativa est)
@@ -159,6 +176,90 @@ bool vale_estimar(const Monte<std::int32_t> &p, Estimativa est)
         return true;
     // Small piles settle in few sweeps; large ones in about as many as their side squared.
     return std::min(p.m, p.n) >= 16 && *std::max_element(p.v.begin(), p.v.end()) >= 256;
+}
+
+// Rows [i0, i1) and columns [j0, j1): the cells within raio of (i, j) on an m x n board.
+struct Janela {
+    std::int32_t i0, i1, j0, j1;
+    std::size_t casa(std::int32_t i, std::int32_t j) const
+    {
+        return static_cast<std::size_t>(i - i0) * static_cast<std::size_t>(j1 - j0) +
+               static_cast<std::size_t>(j - j0);
+    }
+};
+
+Janela janela(std::int32_t i, std::int32_t j, std::int32_t raio, std::int32_t m, std::int32_t n)
+{
+    return {std::max(i - raio, 0), std::min(i + raio + 1, m), std::max(j - raio, 0),
+            std::min(j + raio + 1, n)};
+}
+
+// The mean of d over the cells on the window's edge.
+template <class F> double media_na_borda(const Janela &f, F d)
+{
+    double soma = 0;
+    std::int64_t casas = 0;
+    for (std::int32_t i = f.i0; i < f.i1; i++)
+        for (std::int32_t j = f.j0; j < f.j1; j++)
+            if (i == f.i0 || i == f.i1 - 1 || j == f.j0 || j == f.j1 - 1) {
+                soma += d(i, j);
+                casas++;
+            }
+    return soma / static_cast<double>(casas);
+}
+
+// The grains of the fullest cell (graos on the fine board, graos_c on the coarse one) spread
+// by the potential of each board: the coarse counts scaled carry graos_c times the coarse
+// potential read linearly, 4 graos_c g_c(x / 2), which near the cell is far from graos g(x)
+// (the potential's logarithm is not linear between coarse cells, nor the same at both scales).
+// The counts within RAIO_DO_CENTRO of it get the difference.
+void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t graos,
+                      std::int64_t graos_c, std::vector<std::int64_t> &u)
+{
+    const Janela f = janela(g.i, g.j, RAIO_DO_CENTRO, p.m, p.n);
+    const std::int32_t ci = (g.i - g.oi) / 2;
+    const std::int32_t cj = (g.j - g.oj) / 2;
+    const Janela c = janela(ci, cj, RAIO_DO_CENTRO / 2 + 2, g.m, g.n);
+    std::vector<double> fino;
+    std::vector<double> grosso;
+    try {
+        potencial_perto_do_grao(fino, p.m, p.n, g.i, g.j, f.i0, f.i1, f.j0, f.j1);
+        potencial_perto_do_grao(grosso, g.m, g.n, ci, cj, c.i0, c.i1, c.j0, c.j1);
+    } catch (const std::bad_alloc &) {
+        return; // the estimate is only worse near the cell
+    }
+    const auto le = [&](std::int32_t x, std::int32_t y) { return grosso[c.casa(x, y)]; };
+    const auto diferenca = [&](std::int32_t i, std::int32_t j) {
+        return static_cast<double>(graos) * fino[f.casa(i, j)] -
+               static_cast<double>(graos_c) * leia_grossa(le, g, i, j);
+    };
+    // Each potential has mean 0 on its own board, which leaves them apart by a constant (of
+    // about graos log(side) / side^2): taken away, as it stands at the window's edge, so that
+    // the counts do not step there.
+    const double salto = media_na_borda(f, diferenca);
+    for (std::int32_t i = f.i0; i < f.i1; i++)
+        for (std::int32_t j = f.j0; j < f.j1; j++) {
+            std::int64_t &x = u[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)];
+            x = std::max<std::int64_t>(0, x + std::llround(diferenca(i, j) - salto));
+        }
+}
+
+// Less the coarse pile's own error, scaled, and 1 / MARGEM of the estimate (both kept in
+// correcao): the error grows from scale to scale about as the counts do but keeps its shape
+// only roughly, and what is left is above the counts mostly about the fullest cell, by some
+// 0.01 to 0.05 % of them. Below the counts, the legal topplings bring it up in parallel; above,
+// it comes down only one set of cells at a time.
+void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
+                 Estimada &e)
+{
+    c.u.swap(c.erro);
+    std::vector<std::int64_t> d(e.u.size());
+    amplie(c, g, m, n, d);
+    for (std::size_t k = 0; k < d.size(); k++) {
+        d[k] += e.u[k] / MARGEM;
+        e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
+    }
+    e.correcao.swap(d);
 }
 
 // The estimate of p's counts from the half-side pile; none (empty) when it cannot be had.
@@ -177,6 +278,10 @@ Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::si
         for (std::int32_t y = 0; y < g.n; y++)
             c.v[static_cast<std::size_t>(static_cast<std::int64_t>(x) * g.n + y)] =
                 graos_grossos(p, g, x, y);
+    const std::int64_t graos =
+        p.v[static_cast<std::size_t>(static_cast<std::int64_t>(g.i) * p.n + g.j)];
+    const std::int64_t graos_c = c.v[static_cast<std::size_t>(
+        static_cast<std::int64_t>((g.i - g.oi) / 2) * g.n + (g.j - g.oj) / 2)];
     const Resultado r = resolva(c, eq, parada, est);
     e.parou = r.parou;
     if (r.parou || r.infinito || r.estouro || r.sem_memoria)
@@ -187,14 +292,10 @@ Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::si
         return e;
     }
     amplie(c, g, p.m, p.n, e.u);
-    if (!c.erro.empty() && std::min(c.m, c.n) >= 100) {
-        c.u.swap(c.erro);
-        std::vector<std::int64_t> d(e.u.size());
-        amplie(c, g, p.m, p.n, d);
-        for (std::size_t k = 0; k < d.size(); k++)
-            e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
-        e.correcao.swap(d);
-    }
+    if (graos >= GRAOS_DO_CENTRO)
+        corrija_o_centro(p, g, graos, graos_c, e.u);
+    if (!c.erro.empty())
+        tire_o_erro(c, g, p.m, p.n, e);
     return e;
 }
 
@@ -242,13 +343,14 @@ Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
                           const volatile std::sig_atomic_t *parada)
 {
     Resultado r;
+    UltimaQueima ultima;
+    suje_tudo(p); // then each unfiring of a set marks the rows it changed
     for (;;) {
-        suje_tudo(p);
         if (desca(p, eq, parada).parou) {
             r.parou = true;
             return r;
         }
-        const std::int64_t tirados = queime(p, parada);
+        const std::int64_t tirados = queime_a_partir_de(p, parada, ultima);
         if (tirados < 0) {
             r.parou = parada != nullptr && *parada != 0;
             r.sem_memoria = !r.parou;
@@ -308,15 +410,30 @@ Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
         std::fill(p.tocou.begin(), p.tocou.end(), 0);
         return suba_ate_o_fim(p, eq, parada, 0);
     }
-    // What the estimate overshot, for the next finer pile's estimate: the overshoot left
-    // after the topplings, and what was taken from the estimate beforehand.
-    if (!p.guarde_erro)
-        return desca_ate_o_fim(p, eq, parada);
-    p.erro = p.u;
     const Resultado r_desce = desca_ate_o_fim(p, eq, parada);
-    for (std::size_t k = 0; k < p.erro.size(); k++)
-        p.erro[k] += (p.correcao.empty() ? 0 : p.correcao[k]) - p.u[k];
+    // How far the estimate (before the coarser pile's error was taken away) was from the
+    // counts, for the next finer pile's estimate.
+    if (p.guarde_erro && !r_desce.parou && !r_desce.sem_memoria)
+        for (std::size_t k = 0; k < p.erro.size(); k++)
+            p.erro[k] -= p.u[k];
+    else
+        p.erro.clear();
     return r_desce;
+}
+
+// The estimate before the coarser pile's error was taken from it, into p.erro (none when the
+// memory cannot be had: the finer pile is then estimated without it).
+void guarde_a_estimativa(Monte<std::int32_t> &p, const Estimada &e)
+{
+    try {
+        p.erro = e.u;
+    } catch (const std::bad_alloc &) {
+        p.erro.clear();
+        return;
+    }
+    if (!e.correcao.empty())
+        for (std::size_t k = 0; k < p.erro.size(); k++)
+            p.erro[k] += e.correcao[k];
 }
 
 template <class V>
@@ -337,10 +454,11 @@ Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *par
             } catch (const std::bad_alloc &) {
                 e.u.clear();
             }
-            if (p.guarde_erro)
-                p.correcao.swap(e.correcao);
+            if (p.guarde_erro && !e.u.empty())
+                guarde_a_estimativa(p, e);
             if (!e.u.empty() && dispare_estimativa(p, e.u))
                 return resolva_estimada(p, eq, parada, inicio);
+            p.erro.clear();
         }
     }
     return suba_ate_o_fim(p, eq, parada, 0);

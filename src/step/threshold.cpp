@@ -96,6 +96,76 @@ bool potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t
 
 namespace {
 
+// v_p(x) of the path of lado cells for every mode p and the cells x of [x0, x1): tabela[(x - x0)
+// * lado + p]; and the eigenvalues.
+void base_em(std::int32_t lado, std::int32_t x0, std::int32_t x1, std::vector<double> &tabela,
+             std::vector<double> &autovalor)
+{
+    const auto l = static_cast<std::size_t>(lado);
+    tabela.assign(static_cast<std::size_t>(x1 - x0) * l, 0.0);
+    autovalor.assign(l, 0.0);
+    const double pi = std::numbers::pi;
+    for (std::size_t p = 0; p < l; p++) {
+        autovalor[p] = 2 - 2 * std::cos(pi * static_cast<double>(p) / lado);
+        const double c = std::sqrt((p == 0 ? 1.0 : 2.0) / lado);
+        for (std::int32_t x = x0; x < x1; x++)
+            tabela[static_cast<std::size_t>(x - x0) * l + p] =
+                c * std::cos(pi * static_cast<double>(p) * (x + 0.5) / lado);
+    }
+}
+
+} // namespace
+
+void potencial_perto_do_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n,
+                             std::int32_t i, std::int32_t j, std::int32_t i0, std::int32_t i1,
+                             std::int32_t j0, std::int32_t j1)
+{
+    std::vector<double> bm;
+    std::vector<double> lm;
+    std::vector<double> bn;
+    std::vector<double> ln;
+    std::vector<double> fonte_m;
+    std::vector<double> fonte_n;
+    base_em(m, i0, i1, bm, lm);
+    base_em(n, j0, j1, bn, ln);
+    base_em(m, i, i + 1, fonte_m, lm);
+    base_em(n, j, j + 1, fonte_n, ln);
+    const auto um = static_cast<std::size_t>(m);
+    const auto un = static_cast<std::size_t>(n);
+    const auto alt = static_cast<std::size_t>(i1 - i0);
+    const auto larg = static_cast<std::size_t>(j1 - j0);
+    std::vector<double> bn_t(un * larg); // by mode, then cell: the inner loops run along cells
+    for (std::size_t y = 0; y < larg; y++)
+        for (std::size_t q = 0; q < un; q++)
+            bn_t[q * larg + y] = bn[y * un + q];
+    // t[p][y] = v_p(i) sum_q v_q(j) v_q(y) / (lm_p + ln_q) for y in the window.
+    std::vector<double> t(um * larg, 0.0);
+    std::vector<double> peso(un);
+    for (std::size_t p = 0; p < um; p++) {
+        const double ap = fonte_m[p];
+        if (!conta(ap))
+            continue;
+        for (std::size_t q = 0; q < un; q++)
+            peso[q] = p == 0 && q == 0 ? 0.0 : ap * fonte_n[q] / (lm[p] + ln[q]);
+        double *tp = t.data() + p * larg;
+        for (std::size_t q = 0; q < un; q++) {
+            const double w = peso[q];
+            const double *vq = bn_t.data() + q * larg;
+            for (std::size_t y = 0; y < larg; y++)
+                tp[y] += w * vq[y];
+        }
+    }
+    phi.assign(alt * larg, 0.0);
+    for (std::size_t x = 0; x < alt; x++)
+        for (std::size_t p = 0; p < um; p++) {
+            const double v = bm[x * um + p];
+            for (std::size_t y = 0; y < larg; y++)
+                phi[x * larg + y] += v * t[p * larg + y];
+        }
+}
+
+namespace {
+
 std::size_t lugar(std::int32_t x, std::int32_t y, std::int32_t n)
 {
     return static_cast<std::size_t>(x) * static_cast<std::size_t>(n) + static_cast<std::size_t>(y);

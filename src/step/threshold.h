@@ -34,6 +34,12 @@ LimiarPelaClasse ache_limiar_pela_classe(Tabuleiro tab, Tabuleiro marca, std::in
 bool potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n, std::int32_t i,
                           std::int32_t j, const volatile std::sig_atomic_t *parada = nullptr);
 
+// The same potential on the cells of rows i0 .. i1 - 1 and columns j0 .. j1 - 1 only (row by row),
+// without the tables of the whole box: its cost is m n (j1 - j0) + (i1 - i0) (j1 - j0) m.
+void potencial_perto_do_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n,
+                             std::int32_t i, std::int32_t j, std::int32_t i0, std::int32_t i1,
+                             std::int32_t j0, std::int32_t j1);
+
 // The odometer u of the settling of a pile eta of the closed box, from any w >= 0 (row by
 // row) with s = eta - L w stable: every such w is >= u (the least action principle), and while
 // it is not u the cells where w - u is largest can be unfired (w - 1 there) leaving the pile
