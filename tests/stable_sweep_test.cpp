@@ -15,9 +15,9 @@ struct Sorteio {
     std::int32_t grande = 0;         // when not 0, the value of every 65537th cell
 };
 
-Monte<std::int32_t> sorteado(const Sorteio &c, Borda b, unsigned semente)
+MonteEstavel<std::int32_t> sorteado(const Sorteio &c, Borda b, unsigned semente)
 {
-    Monte<std::int32_t> p;
+    MonteEstavel<std::int32_t> p;
     EXPECT_TRUE(aloque_monte(p, c.m, c.n, b));
     std::mt19937 g(semente);
     std::uniform_int_distribution<std::int32_t> d(c.menor, c.maior);
@@ -33,12 +33,12 @@ Monte<std::int32_t> sorteado(const Sorteio &c, Borda b, unsigned semente)
 }
 
 struct Feito {
-    Monte<std::int32_t> p;
+    MonteEstavel<std::int32_t> p;
     Varredura r;
 };
 
 // Legal firings (sinal > 0) or unfirings of p to the end, by way via on the given threads.
-Feito varrido(Monte<std::int32_t> p, Via via, std::int32_t linhas, std::int32_t sinal)
+Feito varrido(MonteEstavel<std::int32_t> p, Via via, std::int32_t linhas, std::int32_t sinal)
 {
     Equipe equipe;
     prepare_equipe(equipe, linhas);
@@ -92,7 +92,7 @@ TEST(VarreduraEstavel, RapidasComoAPlanaEmSorteados)
             for (unsigned semente = 1; semente <= 3; semente++) {
                 if (c.m == 1 && c.n == 1 && b == Borda::fechada)
                     continue; // never swept: told apart before
-                const Monte<std::int32_t> p = sorteado(c, b, semente * 7919U + 13U);
+                const MonteEstavel<std::int32_t> p = sorteado(c, b, semente * 7919U + 13U);
                 for (const std::int32_t sinal : {1, -1}) {
                     const Feito plana = varrido(p, Via::plana, 1, sinal);
                     for (const Via via : {Via::automatica, Via::simples16}) {
@@ -114,7 +114,7 @@ TEST(VarreduraEstavel, FaixasComoAPlana)
     const Sorteio casos[] = {{513, 512, -3, 3, 3, 9000}};
     for (const Borda b : {Borda::fechada, Borda::aberta})
         for (const Sorteio &c : casos) {
-            const Monte<std::int32_t> p = sorteado(c, b, 29U);
+            const MonteEstavel<std::int32_t> p = sorteado(c, b, 29U);
             for (const std::int32_t sinal : {1, -1}) {
                 const Feito plana = varrido(p, Via::plana, 1, sinal);
                 char onde[64];

@@ -14,7 +14,7 @@
 namespace {
 
 // The threshold of the inner columns of row i (4 on the open border).
-template <class V> std::int32_t limiar_do_meio(const Monte<V> &p, std::int32_t i)
+template <class V> std::int32_t limiar_do_meio(const MonteEstavel<V> &p, std::int32_t i)
 {
     if (p.borda == Borda::aberta)
         return 4;
@@ -22,7 +22,7 @@ template <class V> std::int32_t limiar_do_meio(const Monte<V> &p, std::int32_t i
 }
 
 // Whether every cell lies within [-LIMITE16, LIMITE16].
-bool cabe_em_16(const Monte<std::int32_t> &p)
+bool cabe_em_16(const MonteEstavel<std::int32_t> &p)
 {
     std::int32_t menor = 0;
     std::int32_t maior = 0;
@@ -85,7 +85,7 @@ template <class V> Trecho aperte(const V *k, std::int32_t a, std::int32_t z)
 
 // The k of row i's firings (sinal +1) or unfirings (-1) given to row alvo.
 template <class V>
-void entregue(Monte<V> &p, std::int32_t alvo, const V *k, Trecho t, std::int32_t sinal)
+void entregue(MonteEstavel<V> &p, std::int32_t alvo, const V *k, Trecho t, std::int32_t sinal)
 {
     if (alvo < 0 || alvo >= p.m)
         return;
@@ -103,7 +103,7 @@ void entregue(Monte<V> &p, std::int32_t alvo, const V *k, Trecho t, std::int32_t
 // Row i after its own firings (sinal +1) or unfirings (-1) k over t: each cell gives or takes
 // back one grain per firing to each neighbour in the row, its threshold from itself.
 template <class V>
-std::int64_t aplique(Monte<V> &p, std::int32_t i, const V *k, Trecho t, std::int32_t sinal)
+std::int64_t aplique(MonteEstavel<V> &p, std::int32_t i, const V *k, Trecho t, std::int32_t sinal)
 {
     V *v = p.linha(i);
     std::int64_t *u = p.contas(i);
@@ -152,7 +152,7 @@ template <class V> struct Buffer {
 };
 
 // Marks the cells of t fired for the first time; returns how many.
-template <class V> std::int64_t marque(Monte<V> &p, std::int32_t i, const V *k, Trecho t)
+template <class V> std::int64_t marque(MonteEstavel<V> &p, std::int32_t i, const V *k, Trecho t)
 {
     if (p.tocou.empty())
         return 0;
@@ -168,7 +168,7 @@ template <class V> std::int64_t marque(Monte<V> &p, std::int32_t i, const V *k, 
 
 // The firings (sinal +1) or unfirings (-1) of row i's dirty columns into k; returns the
 // columns that have some.
-template <class V> Trecho calcule(Monte<V> &p, std::int32_t i, V *k, std::int32_t sinal)
+template <class V> Trecho calcule(MonteEstavel<V> &p, std::int32_t i, V *k, std::int32_t sinal)
 {
     const Trecho s = p.sujo[static_cast<std::size_t>(i)];
     p.sujo[static_cast<std::size_t>(i)] = {p.n, 0};
@@ -196,7 +196,7 @@ template <class V> Trecho calcule(Monte<V> &p, std::int32_t i, V *k, std::int32_
 }
 
 template <class V>
-void linha_da_faixa(Monte<V> &p, Faixa &f, Buffer<V> &b, std::int32_t i, std::int32_t sinal)
+void linha_da_faixa(MonteEstavel<V> &p, Faixa &f, Buffer<V> &b, std::int32_t i, std::int32_t sinal)
 {
     if (vazio(p.sujo[static_cast<std::size_t>(i)]))
         return;
@@ -214,7 +214,7 @@ void linha_da_faixa(Monte<V> &p, Faixa &f, Buffer<V> &b, std::int32_t i, std::in
 
 // The state the threads share in a run of sweeps.
 template <class V> struct Varrendo {
-    Monte<V> *p;
+    MonteEstavel<V> *p;
     std::vector<Faixa> faixas;
     const volatile std::sig_atomic_t *parada;
     std::int64_t teto;
@@ -324,8 +324,9 @@ std::int32_t faixas_para(std::int32_t t, std::int32_t m, std::int32_t n, std::in
 constexpr std::int32_t LINHAS_DA_FAIXA = 128;
 
 template <class V>
-Varrendo<V> prepare_varrendo(Monte<V> &p, std::int32_t t, const volatile std::sig_atomic_t *parada,
-                             std::int64_t teto, std::int32_t sinal)
+Varrendo<V> prepare_varrendo(MonteEstavel<V> &p, std::int32_t t,
+                             const volatile std::sig_atomic_t *parada, std::int64_t teto,
+                             std::int32_t sinal)
 {
     Varrendo<V> s{&p,    {},    parada, teto, sinal, 0, {0, false, false, false},
                   false, false, {},     0,    false};
@@ -355,7 +356,7 @@ void rode_faixas(Equipe &equipe, std::int32_t t, const std::function<void(std::i
 }
 
 template <class V>
-Varredura varra_plana(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
+Varredura varra_plana(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                       std::int64_t teto, std::int32_t sinal)
 {
     const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n, LINHAS_DA_FAIXA);
@@ -400,7 +401,7 @@ constexpr std::int32_t LARGURA16_MAX = 1 << 17;
 // on the 801 x 801 pile: 6.7 s of user time at 4, 8.8 s at 8, 15 s at 32).
 constexpr std::int32_t VOLTAS16 = 4;
 
-template <class T> Curto<T> &curto_de(Monte<std::int32_t> &p)
+template <class T> Curto<T> &curto_de(MonteEstavel<std::int32_t> &p)
 {
     if constexpr (std::is_same_v<T, std::int16_t>)
         return p.curto16;
@@ -415,7 +416,7 @@ template <class T> T *linha_de(const Curto<T> &c, std::vector<T> &x, std::int32_
 
 // The copy's boards sized for p (padding zero), the other width's let go; false when the
 // memory cannot be had.
-template <class T> bool aloque_curto(Monte<std::int32_t> &p, bool desfaz)
+template <class T> bool aloque_curto(MonteEstavel<std::int32_t> &p, bool desfaz)
 {
     Curto<T> &c = curto_de<T>(p);
     const std::int64_t passo = (static_cast<std::int64_t>(p.n) + BLOCO16 - 1) / BLOCO16 * BLOCO16 +
@@ -447,7 +448,7 @@ template <class T> bool aloque_curto(Monte<std::int32_t> &p, bool desfaz)
 
 // Row i into the copy: its cells, and for unfirings how many each may undo (capped: one that
 // runs out while its count allows more is seen at the end, and swept again).
-template <class T> void leia_curta(Monte<std::int32_t> &p, std::int32_t i, bool desfaz)
+template <class T> void leia_curta(MonteEstavel<std::int32_t> &p, std::int32_t i, bool desfaz)
 {
     Curto<T> &c = curto_de<T>(p);
     const std::int32_t *v = p.linha(i);
@@ -470,7 +471,7 @@ template <class T> void leia_curta(Monte<std::int32_t> &p, std::int32_t i, bool 
 
 // Row i copied, if it is not yet in this run of sweeps: rows only its own band, or the band
 // beside it in the phase when that band's edge fires, reach, never two at once.
-template <class T> void garanta(Monte<std::int32_t> &p, std::int32_t i, bool desfaz)
+template <class T> void garanta(MonteEstavel<std::int32_t> &p, std::int32_t i, bool desfaz)
 {
     std::uint8_t &lida = curto_de<T>(p).lida[static_cast<std::size_t>(i)];
     if (lida == 0) {
@@ -480,7 +481,7 @@ template <class T> void garanta(Monte<std::int32_t> &p, std::int32_t i, bool des
 }
 
 // Row i's firings since the last update into its counts.
-template <class T> void atualize_contas(Monte<std::int32_t> &p, std::int32_t i)
+template <class T> void atualize_contas(MonteEstavel<std::int32_t> &p, std::int32_t i)
 {
     Curto<T> &c = curto_de<T>(p);
     std::int64_t *u = p.contas(i);
@@ -493,7 +494,7 @@ template <class T> void atualize_contas(Monte<std::int32_t> &p, std::int32_t i)
 
 // Unfirings: the cells of row i that ran out of the capped unfirings while their counts allow
 // more become dirty; whether there was one.
-template <class T> bool veja_falta(Monte<std::int32_t> &p, std::int32_t i)
+template <class T> bool veja_falta(MonteEstavel<std::int32_t> &p, std::int32_t i)
 {
     const std::int32_t *v = p.linha(i);
     const std::int64_t *u = p.contas(i);
@@ -510,7 +511,7 @@ template <class T> bool veja_falta(Monte<std::int32_t> &p, std::int32_t i)
 }
 
 // Row i back from the copy; whether a cell of it ran out of unfirings it could still make.
-template <class T> bool devolva_curta(Monte<std::int32_t> &p, std::int32_t i, bool desfaz)
+template <class T> bool devolva_curta(MonteEstavel<std::int32_t> &p, std::int32_t i, bool desfaz)
 {
     Curto<T> &c = curto_de<T>(p);
     atualize_contas<T>(p, i);
@@ -527,7 +528,8 @@ template <class T> bool devolva_curta(Monte<std::int32_t> &p, std::int32_t i, bo
     return desfaz && veja_falta<T>(p, i);
 }
 
-template <class T> Linha16<T> linha16_de(Monte<std::int32_t> &p, T *k, std::int32_t i, bool desfaz)
+template <class T>
+Linha16<T> linha16_de(MonteEstavel<std::int32_t> &p, T *k, std::int32_t i, bool desfaz)
 {
     Curto<T> &c = curto_de<T>(p);
     const bool fechada = p.borda == Borda::fechada;
@@ -545,7 +547,7 @@ template <class T> Linha16<T> linha16_de(Monte<std::int32_t> &p, T *k, std::int3
 }
 
 // Columns of rows i - 1 .. i + 1 that may now hold work after row i fired t.
-void suje_em_volta(Monte<std::int32_t> &p, std::int32_t i, Trecho t)
+void suje_em_volta(MonteEstavel<std::int32_t> &p, std::int32_t i, Trecho t)
 {
     auto &s = p.sujo[static_cast<std::size_t>(i)];
     s = junte(s, std::max(t.ini - 1, 0), std::min(t.fim + 1, p.n));
@@ -558,7 +560,7 @@ void suje_em_volta(Monte<std::int32_t> &p, std::int32_t i, Trecho t)
 
 // One row fired in the copy, its counts brought up to date first when they could overflow.
 template <class T>
-void linha_curta(Monte<std::int32_t> &p, Faixa &f, T *k, std::int32_t i, std::int32_t sinal,
+void linha_curta(MonteEstavel<std::int32_t> &p, Faixa &f, T *k, std::int32_t i, std::int32_t sinal,
                  Disparo<T> dispare)
 {
     auto &sujo = p.sujo[static_cast<std::size_t>(i)];
@@ -584,7 +586,7 @@ void linha_curta(Monte<std::int32_t> &p, Faixa &f, T *k, std::int32_t i, std::in
 
 // Whether every cell lies within [-LIMITE16, LIMITE16]: in the 32-bit copy for the rows
 // copied, in the pile for the others.
-bool copia_cabe_em_16(Monte<std::int32_t> &p)
+bool copia_cabe_em_16(MonteEstavel<std::int32_t> &p)
 {
     Curto<std::int32_t> &c = p.curto32;
     std::int32_t menor = 0;
@@ -609,8 +611,8 @@ struct Curta {
 };
 
 template <class T>
-Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
-                  std::int64_t teto, std::int32_t sinal)
+Curta varra_curta(MonteEstavel<std::int32_t> &p, Equipe &equipe,
+                  const volatile std::sig_atomic_t *parada, std::int64_t teto, std::int32_t sinal)
 {
     const bool desfaz = sinal < 0;
     const std::int32_t t = faixas_para(equipe.tamanho, p.m, p.n, std::max(p.faixa_minima, 3));
@@ -641,7 +643,7 @@ Curta varra_curta(Monte<std::int32_t> &p, Equipe &equipe, const volatile std::si
 }
 
 // Whether the sweeps may fire on a copy (not yet whether its values fit 16 bits).
-template <class V> bool vale_copia(const Monte<V> &p)
+template <class V> bool vale_copia(const MonteEstavel<V> &p)
 {
     return std::is_same_v<V, std::int32_t> && p.via != Via::plana && p.n <= LARGURA16_MAX;
 }
@@ -649,7 +651,7 @@ template <class V> bool vale_copia(const Monte<V> &p)
 // Sweeps on the 16-bit copy while the values fit, on the 32-bit one while they do not, until
 // the end; the pile's own cells alone where no copy can be had.
 template <class V>
-Varredura varra(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
+Varredura varra(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                 std::int64_t teto, std::int32_t sinal)
 {
     std::int64_t feitos = 0;
@@ -676,7 +678,8 @@ Varredura varra(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *p
 
 } // namespace
 
-template <class V> bool aloque_monte(Monte<V> &p, std::int32_t m, std::int32_t n, Borda borda)
+template <class V>
+bool aloque_monte(MonteEstavel<V> &p, std::int32_t m, std::int32_t n, Borda borda)
 {
     p.m = m;
     p.n = n;
@@ -689,37 +692,39 @@ template <class V> bool aloque_monte(Monte<V> &p, std::int32_t m, std::int32_t n
         if (borda == Borda::fechada)
             p.tocou.assign(casas, 0);
     } catch (const std::bad_alloc &) {
-        p = Monte<V>{};
+        p = MonteEstavel<V>{};
         return false;
     }
     return true;
 }
 
-template <class V> void suje_tudo(Monte<V> &p)
+template <class V> void suje_tudo(MonteEstavel<V> &p)
 {
     std::fill(p.sujo.begin(), p.sujo.end(), Trecho{0, p.n});
 }
 
 template <class V>
-Varredura suba(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
+Varredura suba(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                std::int64_t teto)
 {
     return varra(p, equipe, parada, teto, 1);
 }
 
 template <class V>
-Varredura desca(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada)
+Varredura desca(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada)
 {
     return varra(p, equipe, parada, std::numeric_limits<std::int64_t>::max(), -1);
 }
 
-template bool aloque_monte(Monte<std::int32_t> &, std::int32_t, std::int32_t, Borda);
-template bool aloque_monte(Monte<std::int64_t> &, std::int32_t, std::int32_t, Borda);
-template void suje_tudo(Monte<std::int32_t> &);
-template void suje_tudo(Monte<std::int64_t> &);
-template Varredura suba(Monte<std::int32_t> &, Equipe &, const volatile std::sig_atomic_t *,
+template bool aloque_monte(MonteEstavel<std::int32_t> &, std::int32_t, std::int32_t, Borda);
+template bool aloque_monte(MonteEstavel<std::int64_t> &, std::int32_t, std::int32_t, Borda);
+template void suje_tudo(MonteEstavel<std::int32_t> &);
+template void suje_tudo(MonteEstavel<std::int64_t> &);
+template Varredura suba(MonteEstavel<std::int32_t> &, Equipe &, const volatile std::sig_atomic_t *,
                         std::int64_t);
-template Varredura suba(Monte<std::int64_t> &, Equipe &, const volatile std::sig_atomic_t *,
+template Varredura suba(MonteEstavel<std::int64_t> &, Equipe &, const volatile std::sig_atomic_t *,
                         std::int64_t);
-template Varredura desca(Monte<std::int32_t> &, Equipe &, const volatile std::sig_atomic_t *);
-template Varredura desca(Monte<std::int64_t> &, Equipe &, const volatile std::sig_atomic_t *);
+template Varredura desca(MonteEstavel<std::int32_t> &, Equipe &,
+                         const volatile std::sig_atomic_t *);
+template Varredura desca(MonteEstavel<std::int64_t> &, Equipe &,
+                         const volatile std::sig_atomic_t *);

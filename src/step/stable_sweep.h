@@ -27,7 +27,7 @@ template <class T> struct Curto {
 
 // A pile being made stable: its cells (V is 32-bit where every value the passes can reach fits,
 // 64-bit otherwise) and how often each cell has fired so far (u, never below 0).
-template <class V> struct Monte {
+template <class V> struct MonteEstavel {
     std::int32_t m = 0, n = 0;
     Borda borda = Borda::fechada;
     std::vector<V> v;
@@ -58,29 +58,31 @@ struct Varredura {
 };
 
 // Allocates p for m x n (values and counts zeroed); false when the memory cannot be had.
-template <class V> bool aloque_monte(Monte<V> &p, std::int32_t m, std::int32_t n, Borda borda);
+template <class V>
+bool aloque_monte(MonteEstavel<V> &p, std::int32_t m, std::int32_t n, Borda borda);
 
 // The threshold of (i, j): 4 on the open border, its number of neighbours on the closed one.
-template <class V> std::int32_t limiar(const Monte<V> &p, std::int32_t i, std::int32_t j)
+template <class V> std::int32_t limiar(const MonteEstavel<V> &p, std::int32_t i, std::int32_t j)
 {
     return p.borda == Borda::aberta ? 4 : grau(i, j, p.m, p.n);
 }
 
 // Every row may hold work.
-template <class V> void suje_tudo(Monte<V> &p);
+template <class V> void suje_tudo(MonteEstavel<V> &p);
 
 // Legal topplings (cells at or above their threshold fire floor(v / threshold) times at once)
 // until the pile is stable, every cell has fired (closed border) or the firings pass teto.
 template <class V>
-Varredura suba(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
+Varredura suba(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada,
                std::int64_t teto);
 
 // Unfirings of cells below 0 that have fired (u > 0): each as often as brings it back to
 // 0 .. threshold - 1, never below u = 0, until there is none.
 template <class V>
-Varredura desca(Monte<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada);
+Varredura desca(MonteEstavel<V> &p, Equipe &equipe, const volatile std::sig_atomic_t *parada);
 
 // The largest set of cells with u > 0 whose every cell holds fewer grains than it has
 // neighbours in the set; unfires each of its cells once and returns how many it holds (-1 when
 // a stop was asked, or the memory could not be had: then nothing changed).
-template <class V> std::int64_t queime(Monte<V> &p, const volatile std::sig_atomic_t *parada);
+template <class V>
+std::int64_t queime(MonteEstavel<V> &p, const volatile std::sig_atomic_t *parada);
