@@ -80,7 +80,7 @@ struct Resultado {
 };
 
 template <class V>
-Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+Resultado resolva(MonteEstavel<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
                   Estimativa est);
 
 // Weights 1, 2, 1 along each axis, 16 in all: a cell's grains go to the coarse cells about it.
@@ -101,7 +101,7 @@ std::int32_t lado_grosso(std::int32_t lado, std::int32_t o)
     return (lado - 1 - o) / 2 + 1;
 }
 
-template <class V> Malha malha_para(const Monte<V> &p)
+template <class V> Malha malha_para(const MonteEstavel<V> &p)
 {
     const auto maior = std::max_element(p.v.begin(), p.v.end()) - p.v.begin();
     const auto i = static_cast<std::int32_t>(maior / p.n);
@@ -117,7 +117,7 @@ std::int64_t divida_para_baixo(std::int64_t a, std::int64_t b)
 }
 
 template <class V>
-V graos_grossos(const Monte<V> &p, const Malha &g, std::int32_t x, std::int32_t y)
+V graos_grossos(const MonteEstavel<V> &p, const Malha &g, std::int32_t x, std::int32_t y)
 {
     std::int64_t soma = 0;
     for (std::int32_t di = -1; di <= 1; di++) {
@@ -156,7 +156,7 @@ template <class F> auto leia_grossa(F f, const Malha &g, std::int32_t i, std::in
     return em(f, g, x0, y0) + em(f, g, x0, y1) + em(f, g, x1, y0) + em(f, g, x1, y1);
 }
 
-void amplie(const Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
+void amplie(const MonteEstavel<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
             std::vector<std::int64_t> &u)
 {
     for (std::int32_t i = 0; i < m; i++)
@@ -168,7 +168,7 @@ void amplie(const Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::i
                 g, i, j);
 }
 
-bool vale_estimar(const Monte<std::int32_t> &p, Estimativa est)
+bool vale_estimar(const MonteEstavel<std::int32_t> &p, Estimativa est)
 {
     if (est == Estimativa::nenhuma || std::min(p.m, p.n) < LADO_MINIMO)
         return false;
@@ -213,7 +213,7 @@ template <class F> double media_na_borda(const Janela &f, F d)
 // potential read linearly, 4 graos_c g_c(x / 2), which near the cell is far from graos g(x)
 // (the potential's logarithm is not linear between coarse cells, nor the same at both scales).
 // The counts within RAIO_DO_CENTRO of it get the difference.
-void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t graos,
+void corrija_o_centro(const MonteEstavel<std::int32_t> &p, const Malha &g, std::int64_t graos,
                       std::int64_t graos_c, std::vector<std::int64_t> &u)
 {
     const Janela f = janela(g.i, g.j, RAIO_DO_CENTRO, p.m, p.n);
@@ -249,7 +249,7 @@ void corrija_o_centro(const Monte<std::int32_t> &p, const Malha &g, std::int64_t
 // only roughly, and what is left is above the counts mostly about the fullest cell, by some
 // 0.01 to 0.05 % of them. Below the counts, the legal topplings bring it up in parallel; above,
 // it comes down only one set of cells at a time.
-void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
+void tire_o_erro(MonteEstavel<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
                  Estimada &e)
 {
     c.u.swap(c.erro);
@@ -263,14 +263,14 @@ void tire_o_erro(Monte<std::int32_t> &c, const Malha &g, std::int32_t m, std::in
 }
 
 // The estimate of p's counts from the half-side pile; none (empty) when it cannot be had.
-Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
-                Estimativa est)
+Estimada estime(const MonteEstavel<std::int32_t> &p, Equipe &eq,
+                const volatile std::sig_atomic_t *parada, Estimativa est)
 {
     Estimada e;
     if (!vale_estimar(p, est))
         return e;
     const Malha g = malha_para(p);
-    Monte<std::int32_t> c;
+    MonteEstavel<std::int32_t> c;
     if (!aloque_monte(c, g.m, g.n, p.borda))
         return e;
     c.guarde_erro = true;
@@ -301,7 +301,7 @@ Estimada estime(const Monte<std::int32_t> &p, Equipe &eq, const volatile std::si
 
 // The board left by firing u from p's cells (u becomes its counts), if every value fits 32 bits
 // with room to spare; false (p untouched) otherwise.
-bool dispare_estimativa(Monte<std::int32_t> &p, std::vector<std::int64_t> &u)
+bool dispare_estimativa(MonteEstavel<std::int32_t> &p, std::vector<std::int64_t> &u)
 {
     std::vector<std::int32_t> novo;
     try {
@@ -339,7 +339,7 @@ bool dispare_estimativa(Monte<std::int32_t> &p, std::vector<std::int64_t> &u)
 
 // Unfirings of cells below 0, then of the largest set that can be unfired, until there is
 // none.
-Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
+Resultado desca_ate_o_fim(MonteEstavel<std::int32_t> &p, Equipe &eq,
                           const volatile std::sig_atomic_t *parada)
 {
     Resultado r;
@@ -362,7 +362,7 @@ Resultado desca_ate_o_fim(Monte<std::int32_t> &p, Equipe &eq,
 }
 
 template <class V>
-Resultado suba_ate_o_fim(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+Resultado suba_ate_o_fim(MonteEstavel<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
                          std::int64_t ja)
 {
     suje_tudo(p);
@@ -383,7 +383,7 @@ template <class V> std::int64_t soma(const std::vector<V> &x)
 }
 
 // From an estimate: a pile that never settles is told by legal topplings from the start.
-Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
+Resultado resolva_estimada(MonteEstavel<std::int32_t> &p, Equipe &eq,
                            const volatile std::sig_atomic_t *parada,
                            const std::vector<std::int32_t> &inicio)
 {
@@ -423,7 +423,7 @@ Resultado resolva_estimada(Monte<std::int32_t> &p, Equipe &eq,
 
 // The estimate before the coarser pile's error was taken from it, into p.erro (none when the
 // memory cannot be had: the finer pile is then estimated without it).
-void guarde_a_estimativa(Monte<std::int32_t> &p, const Estimada &e)
+void guarde_a_estimativa(MonteEstavel<std::int32_t> &p, const Estimada &e)
 {
     try {
         p.erro = e.u;
@@ -437,7 +437,8 @@ void guarde_a_estimativa(Monte<std::int32_t> &p, const Estimada &e)
 }
 
 template <class V>
-Resultado resolva(Monte<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada, Estimativa est)
+Resultado resolva(MonteEstavel<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+                  Estimativa est)
 {
     if constexpr (std::is_same_v<V, std::int32_t>) {
         Estimada e = estime(p, eq, parada, est);
@@ -482,13 +483,13 @@ bool cabe_em_32(const Tabuleiro &tab, std::int32_t m, std::int32_t n)
     return true;
 }
 
-template <class V> void leia(Monte<V> &p, const Tabuleiro &tab)
+template <class V> void leia(MonteEstavel<V> &p, const Tabuleiro &tab)
 {
     for (std::int32_t i = 0; i < p.m; i++)
         std::copy(tab[i], tab[i] + p.n, p.linha(i));
 }
 
-template <class V> void devolva(const Monte<V> &p, Tabuleiro tab, Tabuleiro ativ, Estavel &e)
+template <class V> void devolva(const MonteEstavel<V> &p, Tabuleiro tab, Tabuleiro ativ, Estavel &e)
 {
     for (std::int32_t i = 0; i < p.m; i++) {
         for (std::int32_t j = 0; j < p.n; j++) {
@@ -508,7 +509,7 @@ Estavel estabilize_em(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, std::int32_
                       std::int32_t linhas, const volatile std::sig_atomic_t *parada, Estimativa est)
 {
     Estavel e{0, 0, false, false, false, false};
-    Monte<V> p;
+    MonteEstavel<V> p;
     if (!aloque_monte(p, m, n, borda)) {
         e.sem_memoria = true;
         return e;
@@ -542,7 +543,7 @@ Estavel estabilize_a_partir_de(Tabuleiro tab, Tabuleiro ativ, std::int32_t m, st
                                const std::vector<std::int64_t> &u0)
 {
     Estavel e{0, 0, false, false, false, false};
-    Monte<std::int32_t> p;
+    MonteEstavel<std::int32_t> p;
     if (m <= 0 || n <= 0 || (m == 1 && n == 1 && borda == Borda::fechada) ||
         u0.size() != static_cast<std::size_t>(std::int64_t{m} * n) ||
         !aloque_monte(p, m, n, borda)) {

@@ -27,7 +27,7 @@ template <class V> struct Queima {
     std::vector<std::uint32_t> pilha;   // cells just taken out, their neighbours yet to hear
 };
 
-template <class V> Recorte caixa_dos_disparos(const Monte<V> &p)
+template <class V> Recorte caixa_dos_disparos(const MonteEstavel<V> &p)
 {
     Recorte c{p.m, 0, p.n, 0};
     for (std::int32_t i = 0; i < p.m; i++) {
@@ -59,7 +59,7 @@ template <class V> void tire_se_preciso(Queima<V> &q, std::int64_t k)
 // The box's cells with u > 0 (and, when antes is not null, in it: the same box) start in the
 // set; the box's values are copied.
 template <class V>
-void copie_a_caixa(const Monte<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
+void copie_a_caixa(const MonteEstavel<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
 {
     const Recorte &c = q.cx;
     for (std::int32_t i = c.i0; i < c.i1; i++) {
@@ -75,7 +75,7 @@ void copie_a_caixa(const Monte<V> &p, Queima<V> &q, const std::vector<std::uint8
 }
 
 template <class V>
-void comece(const Monte<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
+void comece(const MonteEstavel<V> &p, Queima<V> &q, const std::vector<std::uint8_t> *antes)
 {
     copie_a_caixa(p, q, antes);
     const Recorte &c = q.cx;
@@ -117,7 +117,7 @@ template <class V> bool espalhe_a_queima(Queima<V> &q, const volatile std::sig_a
 
 // Unfires row i's cells of the set; returns how many, and the columns [a, z) they span.
 template <class V>
-std::int64_t desfaca_linha(Monte<V> &p, const Queima<V> &q, std::int32_t i, Trecho &t)
+std::int64_t desfaca_linha(MonteEstavel<V> &p, const Queima<V> &q, std::int32_t i, Trecho &t)
 {
     const Recorte &c = q.cx;
     const std::uint8_t *d = q.dentro.data() + c.casa(i, c.j0);
@@ -144,7 +144,7 @@ std::int64_t desfaca_linha(Monte<V> &p, const Queima<V> &q, std::int32_t i, Trec
 }
 
 // Unfires every cell of the set once; the rows about it may now hold cells below 0.
-template <class V> std::int64_t desfaca(Monte<V> &p, const Queima<V> &q)
+template <class V> std::int64_t desfaca(MonteEstavel<V> &p, const Queima<V> &q)
 {
     std::int64_t tamanho = 0;
     for (std::int32_t i = q.cx.i0; i < q.cx.i1; i++) {
@@ -184,8 +184,8 @@ template <class V> void guarde(const Queima<V> &q, UltimaQueima &u)
 // The largest set inside cx (and antes, when not null) unfired, kept in u; -1 on a stop or
 // when the memory cannot be had (then nothing changed).
 template <class V>
-std::int64_t queime_na_caixa(Monte<V> &p, const volatile std::sig_atomic_t *parada, Recorte cx,
-                             const std::vector<std::uint8_t> *antes, UltimaQueima &u)
+std::int64_t queime_na_caixa(MonteEstavel<V> &p, const volatile std::sig_atomic_t *parada,
+                             Recorte cx, const std::vector<std::uint8_t> *antes, UltimaQueima &u)
 {
     Queima<V> q;
     q.cx = cx;
@@ -211,7 +211,7 @@ std::int64_t queime_na_caixa(Monte<V> &p, const volatile std::sig_atomic_t *para
 } // namespace
 
 template <class V>
-std::int64_t queime_a_partir_de(Monte<V> &p, const volatile std::sig_atomic_t *parada,
+std::int64_t queime_a_partir_de(MonteEstavel<V> &p, const volatile std::sig_atomic_t *parada,
                                 UltimaQueima &ultima)
 {
     if (!ultima.dentro.empty()) {
@@ -228,15 +228,15 @@ std::int64_t queime_a_partir_de(Monte<V> &p, const volatile std::sig_atomic_t *p
     return queime_na_caixa(p, parada, cx, nullptr, ultima);
 }
 
-template <class V> std::int64_t queime(Monte<V> &p, const volatile std::sig_atomic_t *parada)
+template <class V> std::int64_t queime(MonteEstavel<V> &p, const volatile std::sig_atomic_t *parada)
 {
     UltimaQueima nenhuma;
     return queime_a_partir_de(p, parada, nenhuma);
 }
 
-template std::int64_t queime(Monte<std::int32_t> &, const volatile std::sig_atomic_t *);
-template std::int64_t queime(Monte<std::int64_t> &, const volatile std::sig_atomic_t *);
-template std::int64_t queime_a_partir_de(Monte<std::int32_t> &, const volatile std::sig_atomic_t *,
-                                         UltimaQueima &);
-template std::int64_t queime_a_partir_de(Monte<std::int64_t> &, const volatile std::sig_atomic_t *,
-                                         UltimaQueima &);
+template std::int64_t queime(MonteEstavel<std::int32_t> &, const volatile std::sig_atomic_t *);
+template std::int64_t queime(MonteEstavel<std::int64_t> &, const volatile std::sig_atomic_t *);
+template std::int64_t queime_a_partir_de(MonteEstavel<std::int32_t> &,
+                                         const volatile std::sig_atomic_t *, UltimaQueima &);
+template std::int64_t queime_a_partir_de(MonteEstavel<std::int64_t> &,
+                                         const volatile std::sig_atomic_t *, UltimaQueima &);

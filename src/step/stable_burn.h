@@ -19,5 +19,5 @@ struct UltimaQueima {
 // ones); only when none is there is every fired cell searched, so that 0 still means that no
 // set can be unfired. ultima becomes the set unfired.
 template <class V>
-std::int64_t queime_a_partir_de(Monte<V> &p, const volatile std::sig_atomic_t *parada,
+std::int64_t queime_a_partir_de(MonteEstavel<V> &p, const volatile std::sig_atomic_t *parada,
                                 UltimaQueima &ultima);
