@@ -75,15 +75,7 @@ TEST(Grupo, LambdaEMaximo)
 
 namespace {
 
-struct Grande {
-    Memoria mem;
-    Tabuleiro t{nullptr, 0, 0};
-    Grande(int m, int n)
-    {
-        EXPECT_TRUE(aloque_tabuleiro(mem, t, m, n));
-        t = Tabuleiro(mem.c, passo_para(n), m);
-    }
-};
+using varios::Grande;
 
 struct Estado {
     Grande t, a;

@@ -181,16 +181,7 @@ TEST(Espalhe, IgualAoPassoSimplesAteOFim)
 
 namespace {
 
-// A board above 128 a side, allocated as the run allocates it.
-struct Grande {
-    Memoria mem;
-    Tabuleiro t{nullptr, 0, 0};
-    Grande(int m, int n)
-    {
-        EXPECT_TRUE(aloque_tabuleiro(mem, t, m, n));
-        t = Tabuleiro(mem.c, passo_para(n), m);
-    }
-};
+using varios::Grande;
 
 bool iguais(const Tabuleiro &a, const Tabuleiro &b, int m, int n)
 {

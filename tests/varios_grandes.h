@@ -14,6 +14,7 @@
 
 namespace varios {
 
+// A board above 128 a side, allocated as the run allocates it.
 struct Grande {
     Memoria mem;
     Tabuleiro t{nullptr, 0, 0};
