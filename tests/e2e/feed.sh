@@ -220,11 +220,11 @@ else
   confira "SIGTERM nos blocos com quadros: so o da gota dita" [ "$(ls qbl)" = "$(printf 'img%06d.pgm' "$k")" ]
 fi
 
-# A stop while --identidade computes the configuration: told, and heeded between its sweeps,
+# A stop while --identidade computes the configuration: told, and heeded while it settles,
 # in a batch too, where a later configuration's identity heeds the stop as soon (the
-# 1200-square identity takes many seconds).
-echo '1200 1200 -1' >identidade.in
-printf '3 3 -1\n1200 1200 -1\n' >identidades.in
+# 3000-square identity takes seconds even in the release build).
+echo '3000 3000 -1' >identidade.in
+printf '3 3 -1\n3000 3000 -1\n' >identidades.in
 for lote in "" "-L"; do
   inicio=$(date +%s%N)
   # shellcheck disable=SC2086
