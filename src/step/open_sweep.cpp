@@ -219,7 +219,9 @@ void dispare_a_fila(const Ladrilhado &s, std::int32_t *c, Rascunho &r)
         std::int32_t *p = &graos_de(c, x);
         const std::int32_t k = p[0] >> 2; // 4 or more: the queue holds no other
         p[0] &= 3;
-        p[1] += k;
+        // modulo 2^32: a caller whose counts could pass 31 bits checks them (see the header)
+        p[1] = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[1]) +
+                                         static_cast<std::uint32_t>(k));
         soma += k;
         for (std::size_t q = 0; q < 4; q++) {
             const std::int32_t antes = p[saltos[q]];

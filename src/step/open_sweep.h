@@ -25,8 +25,9 @@ inline constexpr std::int32_t ORDEM_DO_LADRILHO = 7;
 
 // Settles the m x n board v on the open border with up to fios threads (1 or more), adding
 // each cell's firings to odometro unless odometro.c is null. Cells below 0 never fire; they
-// only receive. The caller keeps every value and every odometer within 32 bits (a cell never
-// holds more than 3 plus the most any cell held before). parada, when not null, is read by the
+// only receive. The caller keeps every value within 32 bits (a cell never holds more than 3
+// plus the most any cell held before), and every odometer, or reads the firings of this
+// settling modulo 2^32 from an odometer of zeros. parada, when not null, is read by the
 // calling thread between blocks' settlings.
 Assentamento assente_aberto(Tabuleiro v, Tabuleiro odometro, std::int32_t m, std::int32_t n,
                             std::int32_t fios, const volatile std::sig_atomic_t *parada = nullptr);

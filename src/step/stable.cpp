@@ -39,6 +39,7 @@
 #include "step/stable.h"
 
 #include "step/relax.h"
+#include "step/stable_blocks.h"
 #include "step/stable_burn.h"
 #include "step/stable_sweep.h"
 #include "step/threshold.h"
@@ -337,13 +338,101 @@ bool dispare_estimativa(MonteEstavel<std::int32_t> &p, std::vector<std::int64_t>
     return true;
 }
 
+// Legal topplings until the pile is stable: by blocks first where they can be had, then the
+// sweeps (the closed border's edge cells, and whatever the blocks left).
+template <class V>
+Resultado suba_ate_o_fim(MonteEstavel<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
+                         std::int64_t ja)
+{
+    Resultado r;
+    if constexpr (std::is_same_v<V, std::int32_t>) {
+        if (p.via != Via::plana) {
+            const PorBlocos b = assente_monte(p, eq.tamanho, parada);
+            r.parou = b.parou;
+            ja += b.disparos;
+            if (r.parou)
+                return r;
+        }
+    }
+    suje_tudo(p);
+    const Varredura s = suba(p, eq, parada, TETO - ja);
+    r.parou = s.parou;
+    r.estouro = s.estouro;
+    r.infinito = s.todas;
+    return r;
+}
+
+template <class V> std::int64_t soma(const std::vector<V> &x)
+{
+    std::int64_t s = 0;
+    for (const V c : x)
+        s += c;
+    return s;
+}
+
+// Sets unfired one at a time before the counts are taken down at once (below).
+constexpr std::int32_t QUEIMAS_POR_RECUO = 8;
+constexpr std::int32_t RECUOS_MAX = 16;
+
+// The board's change at (i, j) when every count is taken down by min(u, k): L of what is taken.
+std::int64_t recuo_em(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::int32_t j,
+                      std::int64_t k)
+{
+    const auto x = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
+    const auto d = [&](std::size_t y) { return std::min(p.u[y], k); };
+    std::int64_t s = limiar(p, i, j) * d(x);
+    if (i > 0)
+        s -= d(x - static_cast<std::size_t>(p.n));
+    if (i < p.m - 1)
+        s -= d(x + static_cast<std::size_t>(p.n));
+    if (j > 0)
+        s -= d(x - 1);
+    if (j < p.n - 1)
+        s -= d(x + 1);
+    return s;
+}
+
+// Every count taken down by min(u, k) and the board with it; false (nothing changed) when a
+// value would leave the room the sweeps and blocks keep.
+bool recue(MonteEstavel<std::int32_t> &p, std::int64_t k)
+{
+    constexpr std::int64_t FOLGA = std::int64_t{1} << 28;
+    for (std::int32_t i = 0; i < p.m; i++)
+        for (std::int32_t j = 0; j < p.n; j++)
+            if (std::abs(p.linha(i)[j] + recuo_em(p, i, j, k)) > FOLGA)
+                return false;
+    std::vector<std::int32_t> novo(p.v.size());
+    for (std::int32_t i = 0; i < p.m; i++)
+        for (std::int32_t j = 0; j < p.n; j++)
+            novo[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)] =
+                static_cast<std::int32_t>(p.linha(i)[j] + recuo_em(p, i, j, k));
+    p.v.swap(novo);
+    for (std::int64_t &x : p.u)
+        x -= std::min(x, k);
+    return true;
+}
+
+// How far the counts are taken down the first time: about the estimate's margin.
+std::int64_t primeiro_recuo(const MonteEstavel<std::int32_t> &p)
+{
+    return std::max<std::int64_t>(64, *std::max_element(p.u.begin(), p.u.end()) / MARGEM);
+}
+
 // Unfirings of cells below 0, then of the largest set that can be unfired, until there is
-// none.
+// none. A set comes off once per pass over the pile, so when many are to come (the estimate
+// overshot by a smooth bump) the counts are taken down at once by more than the bump, which
+// leaves them below the true ones wherever it was enough, and legal topplings bring them up
+// again (from any counts they end stabilising, above the true ones; from counts below the true
+// ones, on them); the sets still to come are fewer. A pile that settled once never fires every
+// cell in those topplings, so their marks start afresh.
 Resultado desca_ate_o_fim(MonteEstavel<std::int32_t> &p, Equipe &eq,
                           const volatile std::sig_atomic_t *parada)
 {
     Resultado r;
     UltimaQueima ultima;
+    std::int64_t recuo = primeiro_recuo(p);
+    std::int32_t queimas = 0;
+    std::int32_t recuos = 0;
     suje_tudo(p); // then each unfiring of a set marks the rows it changed
     for (;;) {
         if (desca(p, eq, parada).parou) {
@@ -358,28 +447,26 @@ Resultado desca_ate_o_fim(MonteEstavel<std::int32_t> &p, Equipe &eq,
         }
         if (tirados == 0)
             return r;
+        if (++queimas < QUEIMAS_POR_RECUO || recuos == RECUOS_MAX)
+            continue;
+        queimas = 0;
+        recuos++;
+        bool recuou = false;
+        try {
+            recuou = recue(p, recuo);
+        } catch (const std::bad_alloc &) {
+            recuou = false; // the sets come off one at a time
+        }
+        if (!recuou)
+            continue;
+        recuo *= 2;
+        ultima = UltimaQueima{};
+        std::fill(p.tocou.begin(), p.tocou.end(), 0);
+        const Resultado s = suba_ate_o_fim(p, eq, parada, soma(p.u));
+        if (s.parou || s.estouro)
+            return s;
+        suje_tudo(p);
     }
-}
-
-template <class V>
-Resultado suba_ate_o_fim(MonteEstavel<V> &p, Equipe &eq, const volatile std::sig_atomic_t *parada,
-                         std::int64_t ja)
-{
-    suje_tudo(p);
-    const Varredura s = suba(p, eq, parada, TETO - ja);
-    Resultado r;
-    r.parou = s.parou;
-    r.estouro = s.estouro;
-    r.infinito = s.todas;
-    return r;
-}
-
-template <class V> std::int64_t soma(const std::vector<V> &x)
-{
-    std::int64_t s = 0;
-    for (const V c : x)
-        s += c;
-    return s;
 }
 
 // From an estimate: a pile that never settles is told by legal topplings from the start.

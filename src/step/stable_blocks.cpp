@@ -1,0 +1,118 @@
+// Legal topplings of the stable pile by the settler of blocks, for the closed and open borders.
+//
+// The settler fires only cells holding 4 or more, floor(v / 4) times at once, giving one grain
+// to each side: on the open border the rule itself; on the closed one the rule of every inner
+// cell, so the board's edge cells are lowered by FORA first and never fire there (they only
+// receive). A cell's firings come back modulo 2^32; w, read so, is right when s = s0 + L w holds
+// at every cell: a wrong w differs by 2^32 z with L z = 0, so z is constant (the closed board)
+// or 0 (the open one), and on the closed board it is 0 on the edge cells, which never fire.
+#include "step/stable_blocks.h"
+
+#include "step/open_sweep.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The closed board's edge cells are lowered by this while the blocks settle.
+constexpr std::int64_t FORA = std::int64_t{1} << 30;
+
+// Whether the settling keeps every value within 32 bits with the edge lowered by FORA: no
+// cell ever holds more than the board's positive grains plus what its cells lack to 3, so an
+// edge cell stays below 0 and above -2^31.
+bool cabe(const MonteEstavel<std::int32_t> &p)
+{
+    std::int64_t soma = 0;
+    for (const std::int32_t x : p.v) {
+        soma += std::max<std::int64_t>(x, 0) + std::max<std::int64_t>(3 - std::int64_t{x}, 0);
+        if (soma > FORA - 8)
+            return false;
+    }
+    return true;
+}
+
+bool na_ponta(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::int32_t j)
+{
+    return i == 0 || j == 0 || i == p.m - 1 || j == p.n - 1;
+}
+
+// Adds d to the closed board's edge cells.
+void desloque_a_ponta(MonteEstavel<std::int32_t> &p, std::int64_t d)
+{
+    if (p.borda != Borda::fechada)
+        return;
+    for (std::int32_t i = 0; i < p.m; i++)
+        for (std::int32_t j = 0; j < p.n; j++)
+            if (na_ponta(p, i, j)) {
+                std::int32_t &x = p.linha(i)[j];
+                x = static_cast<std::int32_t>(x + d);
+            }
+}
+
+std::int64_t lidos(const std::vector<std::int32_t> &w, std::size_t k)
+{
+    return static_cast<std::uint32_t>(w[k]);
+}
+
+// Whether s = s0 + L w at every cell, w read modulo 2^32.
+bool confere(const MonteEstavel<std::int32_t> &p, const std::vector<std::int32_t> &s0,
+             const std::vector<std::int32_t> &w)
+{
+    for (std::int32_t i = 0; i < p.m; i++)
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
+            std::int64_t s = s0[k] - limiar(p, i, j) * lidos(w, k);
+            if (i > 0)
+                s += lidos(w, k - static_cast<std::size_t>(p.n));
+            if (i < p.m - 1)
+                s += lidos(w, k + static_cast<std::size_t>(p.n));
+            if (j > 0)
+                s += lidos(w, k - 1);
+            if (j < p.n - 1)
+                s += lidos(w, k + 1);
+            if (s != p.v[k])
+                return false;
+        }
+    return true;
+}
+
+void some_as_contas(MonteEstavel<std::int32_t> &p, const std::vector<std::int32_t> &w)
+{
+    for (std::size_t k = 0; k < w.size(); k++) {
+        const std::int64_t x = lidos(w, k);
+        p.u[k] += x;
+        if (!p.tocou.empty())
+            p.tocou[k] = static_cast<std::uint8_t>(p.tocou[k] | static_cast<std::uint8_t>(x > 0));
+    }
+}
+
+} // namespace
+
+PorBlocos assente_monte(MonteEstavel<std::int32_t> &p, std::int32_t fios,
+                        const volatile std::sig_atomic_t *parada)
+{
+    PorBlocos r{false, false, 0};
+    if (p.m < 3 || p.n < 3 || !cabe(p))
+        return r;
+    std::vector<std::int32_t> s0;
+    std::vector<std::int32_t> w;
+    try {
+        s0 = p.v;
+        w.assign(p.v.size(), 0);
+    } catch (const std::bad_alloc &) {
+        return r;
+    }
+    desloque_a_ponta(p, -FORA);
+    const Assentamento a = assente_aberto(Tabuleiro(p.v.data(), p.n, p.m),
+                                          Tabuleiro(w.data(), p.n, p.m), p.m, p.n, fios, parada);
+    desloque_a_ponta(p, FORA);
+    if (a.disparos >= (std::int64_t{1} << 31) && !confere(p, s0, w)) {
+        p.v.swap(s0);
+        return r;
+    }
+    some_as_contas(p, w);
+    suje_tudo(p);
+    return {true, a.parada, a.disparos};
+}
