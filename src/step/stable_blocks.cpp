@@ -19,18 +19,25 @@ namespace {
 // The closed board's edge cells are lowered by this while the blocks settle.
 constexpr std::int64_t FORA = std::int64_t{1} << 30;
 
-// Whether the settling keeps every value within 32 bits with the edge lowered by FORA: no
+// Whether the settling keeps every value within 32 bits with the edge lowered by FORA (no
 // cell ever holds more than the board's positive grains plus what its cells lack to 3, so an
-// edge cell stays below 0 and above -2^31.
+// edge cell stays below 0 and above -2^31), and whether it pays. Inner firings are legal on
+// the closed board, so by least action they never pass the true counts, but a pile that never
+// settles has none to bound them: the blocks would push every grain to the edge. Such a pile
+// holds at least as many grains as the board has edges (once every cell has fired, each edge
+// holds a grain its later end gave the other), so only piles of fewer are settled here.
 bool cabe(const MonteEstavel<std::int32_t> &p)
 {
-    std::int64_t soma = 0;
+    std::int64_t folga = 0;
+    std::int64_t graos = 0;
     for (const std::int32_t x : p.v) {
-        soma += std::max<std::int64_t>(x, 0) + std::max<std::int64_t>(3 - std::int64_t{x}, 0);
-        if (soma > FORA - 8)
+        graos += x;
+        folga += std::max<std::int64_t>(x, 0) + std::max<std::int64_t>(3 - std::int64_t{x}, 0);
+        if (folga > FORA - 8)
             return false;
     }
-    return true;
+    const std::int64_t arestas = std::int64_t{p.m} * (p.n - 1) + std::int64_t{p.n} * (p.m - 1);
+    return p.borda == Borda::aberta || graos < arestas;
 }
 
 bool na_ponta(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::int32_t j)
