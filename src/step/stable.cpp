@@ -70,6 +70,13 @@ constexpr std::int32_t RAIO_DO_CENTRO = 64;
 // The estimate is made lower by this fraction of itself (see tire_o_erro).
 constexpr std::int64_t MARGEM = 2048;
 
+// Tenths of the coarse pile's error, scaled, taken from the estimate. The error grows from
+// scale to scale by a little less than the counts do (4 times a doubling): on 10^7 grains,
+// taking it whole left the estimate below the true counts by 2,198 on average, seven tenths by
+// 492 (and above them here and there, which the counts taken down at once mend), and the
+// search took 12 s instead of 44 s (6 threads, the machine shared); six tenths overshot.
+constexpr std::int64_t FRACAO_DO_ERRO = 7;
+
 // Below this many grains in the fullest cell its potential is not worth taking.
 constexpr std::int32_t GRAOS_DO_CENTRO = 1024;
 
@@ -245,11 +252,10 @@ void corrija_o_centro(const MonteEstavel<std::int32_t> &p, const Malha &g, std::
         }
 }
 
-// Less the coarse pile's own error, scaled, and 1 / MARGEM of the estimate (both kept in
-// correcao): the error grows from scale to scale about as the counts do but keeps its shape
-// only roughly, and what is left is above the counts mostly about the fullest cell, by some
-// 0.01 to 0.05 % of them. Below the counts, the legal topplings bring it up in parallel; above,
-// it comes down only one set of cells at a time.
+// Less seven tenths of the coarse pile's own error, scaled, and 1 / MARGEM of the estimate
+// (both kept in correcao): the error grows from scale to scale about as the counts do but keeps
+// its shape only roughly. Below the counts, the legal topplings bring it up in parallel; above,
+// it comes down a set of cells at a time, or at once when many sets would come.
 void tire_o_erro(MonteEstavel<std::int32_t> &c, const Malha &g, std::int32_t m, std::int32_t n,
                  Estimada &e)
 {
@@ -257,7 +263,7 @@ void tire_o_erro(MonteEstavel<std::int32_t> &c, const Malha &g, std::int32_t m, 
     std::vector<std::int64_t> d(e.u.size());
     amplie(c, g, m, n, d);
     for (std::size_t k = 0; k < d.size(); k++) {
-        d[k] += e.u[k] / MARGEM;
+        d[k] = d[k] * FRACAO_DO_ERRO / 10 + e.u[k] / MARGEM;
         e.u[k] = std::max<std::int64_t>(0, e.u[k] - d[k]);
     }
     e.correcao.swap(d);
@@ -412,7 +418,9 @@ bool recue(MonteEstavel<std::int32_t> &p, std::int64_t k)
     return true;
 }
 
-// How far the counts are taken down the first time: about the estimate's margin.
+// How far the counts are taken down the first time: the estimate's margin at its fullest
+// cell, about the smooth bump it overshoots by (on 10^7 grains 13.6 s against 17.4 s with a
+// quarter of it, which needs more takings down).
 std::int64_t primeiro_recuo(const MonteEstavel<std::int32_t> &p)
 {
     return std::max<std::int64_t>(64, *std::max_element(p.u.begin(), p.u.end()) / MARGEM);
