@@ -112,8 +112,14 @@ PorBlocos assente_monte(MonteEstavel<std::int32_t> &p, std::int32_t fios,
         return r;
     }
     desloque_a_ponta(p, -FORA);
-    const Assentamento a = assente_aberto(Tabuleiro(p.v.data(), p.n, p.m),
-                                          Tabuleiro(w.data(), p.n, p.m), p.m, p.n, fios, parada);
+    Assentamento a{};
+    try {
+        a = assente_aberto(Tabuleiro(p.v.data(), p.n, p.m), Tabuleiro(w.data(), p.n, p.m), p.m, p.n,
+                           fios, parada);
+    } catch (const std::bad_alloc &) { // the blocks' copies, taken before any firing
+        desloque_a_ponta(p, FORA);
+        return r;
+    }
     desloque_a_ponta(p, FORA);
     if (a.disparos >= (std::int64_t{1} << 31) && !confere(p, s0, w)) {
         p.v.swap(s0);
