@@ -418,13 +418,11 @@ bool recue(MonteEstavel<std::int32_t> &p, std::int64_t k)
     return true;
 }
 
-// How far the counts are taken down the first time: the estimate's margin at its fullest
-// cell, about the smooth bump it overshoots by (on 10^7 grains 13.6 s against 17.4 s with a
-// quarter of it, which needs more takings down).
-std::int64_t primeiro_recuo(const MonteEstavel<std::int32_t> &p)
-{
-    return std::max<std::int64_t>(64, *std::max_element(p.u.begin(), p.u.end()) / MARGEM);
-}
+// How far the counts are taken down the first time, then twice as far each time it was not
+// enough: at most four times the overshoot's refilling in all. Starting at the estimate's
+// margin instead cost 13.6 s rather than 14.3 s on 10^7 grains, but on 10^8 it took down
+// 73,000 from every cell of the pile for an overshoot of a few thousand.
+constexpr std::int64_t PRIMEIRO_RECUO = 64;
 
 // Unfirings of cells below 0, then of the largest set that can be unfired, until there is
 // none. A set comes off once per pass over the pile, so when many are to come (the estimate
@@ -438,7 +436,7 @@ Resultado desca_ate_o_fim(MonteEstavel<std::int32_t> &p, Equipe &eq,
 {
     Resultado r;
     UltimaQueima ultima;
-    std::int64_t recuo = primeiro_recuo(p);
+    std::int64_t recuo = PRIMEIRO_RECUO;
     std::int32_t queimas = 0;
     std::int32_t recuos = 0;
     suje_tudo(p); // then each unfiring of a set marks the rows it changed
