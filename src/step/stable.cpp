@@ -24,7 +24,7 @@
 // stable board (2), unfire cells below 0 that have fired, which keeps the board stable (3),
 // and unfire the largest set of 3 until it is empty; when many sets would come, take every
 // count down at once to some u' >= 0 and topple legally again: the counts are stabilising
-// (2), so above u*, and above it by no more than u' was anywhere (least action against
+// (2), so above u*, and by no more than the most u' was above it (least action against
 // u* + c, stabilising by 1). The board is then the stable pile, u its
 // counts: their sum is the topplings, their support the cells that ever toppled. With no
 // estimate, the legal topplings alone give u* (least action), and on the closed border they
