@@ -401,20 +401,24 @@ std::int64_t recuo_em(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::
     return s;
 }
 
-// Every count taken down by min(u, k) and the board with it; false (nothing changed) when a
-// value would leave the room the sweeps and blocks keep.
+// Every count taken down by min(u, k) and the board with it; false (nothing changed) when the
+// values could leave 32 bits in the passes, as dispare_estimativa tells.
 bool recue(MonteEstavel<std::int32_t> &p, std::int64_t k)
 {
-    constexpr std::int64_t FOLGA = std::int64_t{1} << 28;
-    for (std::int32_t i = 0; i < p.m; i++)
-        for (std::int32_t j = 0; j < p.n; j++)
-            if (std::abs(p.linha(i)[j] + recuo_em(p, i, j, k)) > FOLGA)
-                return false;
+    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
     std::vector<std::int32_t> novo(p.v.size());
+    std::int64_t positivos = 0;
+    std::int64_t negativos = 3 * p.casas();
     for (std::int32_t i = 0; i < p.m; i++)
-        for (std::int32_t j = 0; j < p.n; j++)
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const std::int64_t s = p.linha(i)[j] + recuo_em(p, i, j, k);
+            positivos += std::max<std::int64_t>(s, 0);
+            negativos += std::max<std::int64_t>(3 - s, 0);
+            if (positivos > FOLGA || negativos > FOLGA)
+                return false;
             novo[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)] =
-                static_cast<std::int32_t>(p.linha(i)[j] + recuo_em(p, i, j, k));
+                static_cast<std::int32_t>(s);
+        }
     p.v.swap(novo);
     for (std::int64_t &x : p.u)
         x -= std::min(x, k);
