@@ -19,13 +19,6 @@ namespace {
 
 constexpr Trecho NADA{1, 0};
 
-void junte(Trecho &t, std::int32_t ini, std::int32_t fim)
-{
-    if (ini >= fim)
-        return;
-    t = vazio(t) ? Trecho{ini, fim} : Trecho{std::min(t.ini, ini), std::max(t.fim, fim)};
-}
-
 // The sides of a block, as the indices of its inbox.
 constexpr std::int32_t CIMA = 0;
 constexpr std::int32_t BAIXO = 1;
@@ -243,7 +236,7 @@ void entregue(Ladrilhado &s, std::int32_t a, std::int32_t b, std::int32_t lado,
     std::int32_t *h = t.entrada[lado].data();
     for (std::int32_t x = e.ini; x < e.fim; x++)
         h[x] += graos[static_cast<std::size_t>(x)];
-    junte(t.tem[lado], e.ini, e.fim);
+    t.tem[lado] = junte(t.tem[lado], e.ini, e.fim);
     if (!t.ativo) {
         t.ativo = true;
         const std::lock_guard<std::mutex> gf(s.fila.mx);
@@ -271,7 +264,7 @@ Trecho recolha(const Ladrilhado &s, const Ladrilho &t, std::int32_t *c, std::int
         q = FUNDO;
         graos[static_cast<std::size_t>(p)] = g;
         if (g != 0)
-            junte(e, p, p + 1);
+            e = junte(e, p, p + 1);
     }
     return e;
 }

@@ -309,6 +309,29 @@ Estimada estime(const MonteEstavel<std::int32_t> &p, Equipe &eq,
     return e;
 }
 
+// The board left by firing f(k) times each cell k (any sign) from p's cells, into novo, if
+// every value fits 32 bits with room to spare; false otherwise.
+template <class F>
+bool dispare_em(const MonteEstavel<std::int32_t> &p, F f, std::vector<std::int32_t> &novo)
+{
+    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
+    // Cells that fire fall to 0 .. 3, so the room below 3 may grow by 3 a cell.
+    std::int64_t positivos = 0;
+    std::int64_t negativos = 3 * p.casas();
+    for (std::int32_t i = 0; i < p.m; i++) {
+        for (std::int32_t j = 0; j < p.n; j++) {
+            const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
+            const std::int64_t s = p.v[k] + efeito_dos_disparos(p, i, j, k, f);
+            positivos += std::max<std::int64_t>(s, 0);
+            negativos += std::max<std::int64_t>(3 - s, 0);
+            if (positivos > FOLGA || negativos > FOLGA)
+                return false;
+            novo[k] = static_cast<std::int32_t>(s);
+        }
+    }
+    return true;
+}
+
 // The board left by firing u from p's cells (u becomes its counts), if every value fits 32 bits
 // with room to spare; false (p untouched) otherwise.
 bool dispare_estimativa(MonteEstavel<std::int32_t> &p, std::vector<std::int64_t> &u)
@@ -319,29 +342,9 @@ bool dispare_estimativa(MonteEstavel<std::int32_t> &p, std::vector<std::int64_t>
     } catch (const std::bad_alloc &) {
         return false;
     }
-    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
-    // Cells that fire fall to 0 .. 3, so the room below 3 may grow by 3 a cell.
-    std::int64_t positivos = 0;
-    std::int64_t negativos = 3 * p.casas();
-    for (std::int32_t i = 0; i < p.m; i++) {
-        for (std::int32_t j = 0; j < p.n; j++) {
-            const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
-            std::int64_t s = p.v[k] - limiar(p, i, j) * u[k];
-            if (i > 0)
-                s += u[k - static_cast<std::size_t>(p.n)];
-            if (i < p.m - 1)
-                s += u[k + static_cast<std::size_t>(p.n)];
-            if (j > 0)
-                s += u[k - 1];
-            if (j < p.n - 1)
-                s += u[k + 1];
-            positivos += std::max<std::int64_t>(s, 0);
-            negativos += std::max<std::int64_t>(3 - s, 0);
-            if (positivos > FOLGA || negativos > FOLGA)
-                return false;
-            novo[k] = static_cast<std::int32_t>(s);
-        }
-    }
+    if (!dispare_em(
+            p, [&u](std::size_t k) { return u[k]; }, novo))
+        return false;
     p.v.swap(novo);
     p.u.swap(u);
     return true;
@@ -383,42 +386,14 @@ template <class V> std::int64_t soma(const std::vector<V> &x)
 constexpr std::int32_t QUEIMAS_POR_RECUO = 8;
 constexpr std::int32_t RECUOS_MAX = 16;
 
-// The board's change at (i, j) when every count is taken down by min(u, k): L of what is taken.
-std::int64_t recuo_em(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::int32_t j,
-                      std::int64_t k)
-{
-    const auto x = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
-    const auto d = [&](std::size_t y) { return std::min(p.u[y], k); };
-    std::int64_t s = limiar(p, i, j) * d(x);
-    if (i > 0)
-        s -= d(x - static_cast<std::size_t>(p.n));
-    if (i < p.m - 1)
-        s -= d(x + static_cast<std::size_t>(p.n));
-    if (j > 0)
-        s -= d(x - 1);
-    if (j < p.n - 1)
-        s -= d(x + 1);
-    return s;
-}
-
 // Every count taken down by min(u, k) and the board with it; false (nothing changed) when the
-// values could leave 32 bits in the passes, as dispare_estimativa tells.
+// values could leave 32 bits in the passes.
 bool recue(MonteEstavel<std::int32_t> &p, std::int64_t k)
 {
-    constexpr std::int64_t FOLGA = std::int64_t{1} << 29;
     std::vector<std::int32_t> novo(p.v.size());
-    std::int64_t positivos = 0;
-    std::int64_t negativos = 3 * p.casas();
-    for (std::int32_t i = 0; i < p.m; i++)
-        for (std::int32_t j = 0; j < p.n; j++) {
-            const std::int64_t s = p.linha(i)[j] + recuo_em(p, i, j, k);
-            positivos += std::max<std::int64_t>(s, 0);
-            negativos += std::max<std::int64_t>(3 - s, 0);
-            if (positivos > FOLGA || negativos > FOLGA)
-                return false;
-            novo[static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j)] =
-                static_cast<std::int32_t>(s);
-        }
+    if (!dispare_em(
+            p, [&p, k](std::size_t y) { return -std::min(p.u[y], k); }, novo))
+        return false;
     p.v.swap(novo);
     for (std::int64_t &x : p.u)
         x -= std::min(x, k);

@@ -67,19 +67,11 @@ std::int64_t lidos(const std::vector<std::int32_t> &w, std::size_t k)
 bool confere(const MonteEstavel<std::int32_t> &p, const std::vector<std::int32_t> &s0,
              const std::vector<std::int32_t> &w)
 {
+    const auto le = [&w](std::size_t k) { return lidos(w, k); };
     for (std::int32_t i = 0; i < p.m; i++)
         for (std::int32_t j = 0; j < p.n; j++) {
             const auto k = static_cast<std::size_t>(static_cast<std::int64_t>(i) * p.n + j);
-            std::int64_t s = s0[k] - limiar(p, i, j) * lidos(w, k);
-            if (i > 0)
-                s += lidos(w, k - static_cast<std::size_t>(p.n));
-            if (i < p.m - 1)
-                s += lidos(w, k + static_cast<std::size_t>(p.n));
-            if (j > 0)
-                s += lidos(w, k - 1);
-            if (j < p.n - 1)
-                s += lidos(w, k + 1);
-            if (s != p.v[k])
+            if (s0[k] + efeito_dos_disparos(p, i, j, k, le) != p.v[k])
                 return false;
         }
     return true;

@@ -67,6 +67,24 @@ template <class V> std::int32_t limiar(const MonteEstavel<V> &p, std::int32_t i,
     return p.borda == Borda::aberta ? 4 : grau(i, j, p.m, p.n);
 }
 
+// What firing each cell y f(y) times (any sign) does to cell (i, j), whose index is k: it loses
+// its threshold per firing and gains one per firing of each neighbour on the board.
+template <class V, class F>
+std::int64_t efeito_dos_disparos(const MonteEstavel<V> &p, std::int32_t i, std::int32_t j,
+                                 std::size_t k, F f)
+{
+    std::int64_t s = -limiar(p, i, j) * f(k);
+    if (i > 0)
+        s += f(k - static_cast<std::size_t>(p.n));
+    if (i < p.m - 1)
+        s += f(k + static_cast<std::size_t>(p.n));
+    if (j > 0)
+        s += f(k - 1);
+    if (j < p.n - 1)
+        s += f(k + 1);
+    return s;
+}
+
 // Every row may hold work.
 template <class V> void suje_tudo(MonteEstavel<V> &p);
 

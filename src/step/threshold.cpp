@@ -17,21 +17,29 @@ namespace {
 // Sides past this make the transform's tables too large (two side x side tables of doubles).
 constexpr std::int32_t LADO_MAXIMO = 4096;
 
-// The cosine basis of a path of lado cells: base[x * lado + p] = v_p(x), orthonormal, and the
-// eigenvalues 2 - 2 cos(pi p / lado) of the path's Laplacian.
-void base_do_caminho(std::int32_t lado, std::vector<double> &base, std::vector<double> &autovalor)
+// v_p(x) of the path of lado cells for every mode p and the cells x of [x0, x1): tabela[(x - x0)
+// * lado + p]; and the eigenvalues.
+void base_em(std::int32_t lado, std::int32_t x0, std::int32_t x1, std::vector<double> &tabela,
+             std::vector<double> &autovalor)
 {
     const auto l = static_cast<std::size_t>(lado);
-    base.assign(l * l, 0.0);
+    tabela.assign(static_cast<std::size_t>(x1 - x0) * l, 0.0);
     autovalor.assign(l, 0.0);
     const double pi = std::numbers::pi;
     for (std::size_t p = 0; p < l; p++) {
         autovalor[p] = 2 - 2 * std::cos(pi * static_cast<double>(p) / lado);
         const double c = std::sqrt((p == 0 ? 1.0 : 2.0) / lado);
-        for (std::size_t x = 0; x < l; x++)
-            base[x * l + p] =
-                c * std::cos(pi * static_cast<double>(p) * (static_cast<double>(x) + 0.5) / lado);
+        for (std::int32_t x = x0; x < x1; x++)
+            tabela[static_cast<std::size_t>(x - x0) * l + p] =
+                c * std::cos(pi * static_cast<double>(p) * (x + 0.5) / lado);
     }
+}
+
+// The cosine basis of a path of lado cells: base[x * lado + p] = v_p(x), orthonormal, and the
+// eigenvalues 2 - 2 cos(pi p / lado) of the path's Laplacian.
+void base_do_caminho(std::int32_t lado, std::vector<double> &base, std::vector<double> &autovalor)
+{
+    base_em(lado, 0, lado, base, autovalor);
 }
 
 // Modes that vanish at the grain's cell give nothing: the centre of an odd side kills half.
@@ -93,28 +101,6 @@ bool potencial_de_um_grao(std::vector<double> &phi, std::int32_t m, std::int32_t
     }
     return true;
 }
-
-namespace {
-
-// v_p(x) of the path of lado cells for every mode p and the cells x of [x0, x1): tabela[(x - x0)
-// * lado + p]; and the eigenvalues.
-void base_em(std::int32_t lado, std::int32_t x0, std::int32_t x1, std::vector<double> &tabela,
-             std::vector<double> &autovalor)
-{
-    const auto l = static_cast<std::size_t>(lado);
-    tabela.assign(static_cast<std::size_t>(x1 - x0) * l, 0.0);
-    autovalor.assign(l, 0.0);
-    const double pi = std::numbers::pi;
-    for (std::size_t p = 0; p < l; p++) {
-        autovalor[p] = 2 - 2 * std::cos(pi * static_cast<double>(p) / lado);
-        const double c = std::sqrt((p == 0 ? 1.0 : 2.0) / lado);
-        for (std::int32_t x = x0; x < x1; x++)
-            tabela[static_cast<std::size_t>(x - x0) * l + p] =
-                c * std::cos(pi * static_cast<double>(p) * (x + 0.5) / lado);
-    }
-}
-
-} // namespace
 
 void potencial_perto_do_grao(std::vector<double> &phi, std::int32_t m, std::int32_t n,
                              std::int32_t i, std::int32_t j, std::int32_t i0, std::int32_t i1,
