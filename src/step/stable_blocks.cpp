@@ -17,7 +17,7 @@
 namespace {
 
 // The closed board's edge cells are lowered by this while the blocks settle.
-constexpr std::int64_t FORA = std::int64_t{1} << 30;
+constexpr std::int32_t FORA = std::int32_t{1} << 30;
 
 // Whether the settling keeps every value within 32 bits with the edge lowered by FORA (no
 // cell ever holds more than the board's positive grains plus what its cells lack to 3, so an
@@ -40,22 +40,20 @@ bool cabe(const MonteEstavel<std::int32_t> &p)
     return p.borda == Borda::aberta || graos < arestas;
 }
 
-bool na_ponta(const MonteEstavel<std::int32_t> &p, std::int32_t i, std::int32_t j)
-{
-    return i == 0 || j == 0 || i == p.m - 1 || j == p.n - 1;
-}
-
 // Adds d to the closed board's edge cells.
-void desloque_a_ponta(MonteEstavel<std::int32_t> &p, std::int64_t d)
+void desloque_a_ponta(MonteEstavel<std::int32_t> &p, std::int32_t d)
 {
     if (p.borda != Borda::fechada)
         return;
-    for (std::int32_t i = 0; i < p.m; i++)
-        for (std::int32_t j = 0; j < p.n; j++)
-            if (na_ponta(p, i, j)) {
-                std::int32_t &x = p.linha(i)[j];
-                x = static_cast<std::int32_t>(x + d);
-            }
+    const auto some = [&p, d](std::int32_t i, std::int32_t j) { p.linha(i)[j] += d; };
+    for (std::int32_t j = 0; j < p.n; j++) {
+        some(0, j);
+        some(p.m - 1, j);
+    }
+    for (std::int32_t i = 1; i < p.m - 1; i++) {
+        some(i, 0);
+        some(i, p.n - 1);
+    }
 }
 
 std::int64_t lidos(const std::vector<std::int32_t> &w, std::size_t k)
@@ -118,6 +116,5 @@ PorBlocos assente_monte(MonteEstavel<std::int32_t> &p, std::int32_t fios,
         return r;
     }
     some_as_contas(p, w);
-    suje_tudo(p);
     return {true, a.parada, a.disparos};
 }
